@@ -1,0 +1,11 @@
+#include "analyse/AutoReglage.h"
+
+namespace morvell::autoreglage
+{
+Auto::~Auto()
+{
+    stopTimer();
+}
+
+void Auto::timerCallback() {}
+} // namespace morvell::autoreglage

@@ -1,0 +1,6 @@
+#include "plugin/VexaluneProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new VexaluneProcessor();
+}

@@ -1,0 +1,133 @@
+#include "plugin/VexaluneProcessor.h"
+
+#include "editor/VexaluneEditor.h"
+#include "plugin/Parametres.h"
+
+#include <cmath>
+
+VexaluneProcessor::VexaluneProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Entree", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Sortie", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, juce::Identifier ("VEXALUNE"), vexalune::creerParametres())
+{
+    anneauMesure.gauche.assign ((size_t) AnneauMesure::capacite, 0.0f);
+    anneauMesure.droite.assign ((size_t) AnneauMesure::capacite, 0.0f);
+    for (auto& g : gainsDynamiques)
+        g.store (0.0f);
+
+    for (auto* id : vexalune::tableIdsParametres)
+        valeursBrutes.push_back (apvts.getRawParameterValue (id));
+    brutPhase = apvts.getRawParameterValue ("phase");
+    brutPan = apvts.getRawParameterValue ("pan");
+    jassert (brutPhase != nullptr && brutPan != nullptr);
+
+    apvts.addParameterListener ("phase", this);
+
+    filMesure = std::make_unique<FilMesure> (*this);
+    filMesure->startThread (juce::Thread::Priority::low);
+
+    relierReseau (membre, apvts);
+}
+
+VexaluneProcessor::~VexaluneProcessor()
+{
+    apvts.removeParameterListener ("phase", this);
+    cancelPendingUpdate();
+    filMesure->stopThread (2000);
+}
+
+int VexaluneProcessor::canauxPrincipaux() const
+{
+    const int n = getBusCount (true) > 0 ? getChannelCountOfBus (true, 0) : 0;
+    return juce::jlimit (1, 2, n);
+}
+
+bool VexaluneProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto entree = layouts.getMainInputChannelSet();
+    const auto sortie = layouts.getMainOutputChannelSet();
+    return entree == sortie && entree.size() >= 1
+           && (entree == juce::AudioChannelSet::mono() || entree == juce::AudioChannelSet::stereo());
+}
+
+void VexaluneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int canaux = canauxPrincipaux();
+    const int bloc = juce::jmax (32, maximumExpectedSamplesPerBlock);
+
+    egaliseur.preparer (sampleRate, bloc, canaux);
+    phaseLineaire.preparer (sampleRate, bloc, canaux, lireReglagesEQ());
+    compresseur.preparer (sampleRate);
+
+    lissagePan.reset ((int) std::floor (0.02 * sampleRate));
+    lissagePan.setCurrentAndTargetValue (brutPan->load());
+
+    for (auto& g : gainsDynamiques)
+        g.store (0.0f);
+
+    if (tamponFondu.getNumChannels() != 2 || tamponFondu.getNumSamples() != bloc)
+        tamponFondu.setSize (2, bloc);
+
+    modeCourant = brutPhase->load() > 0.5f ? 1 : 0;
+    appliquerLatence();
+
+    {
+        std::lock_guard<std::mutex> verrou (autoReglage.verrou);
+        const int canauxCapture = juce::jlimit (1, 2, getTotalNumInputChannels());
+        const int capacite = sampleRate > 0.0 ? (int) std::ceil (6.0 * sampleRate) : 0;
+        auto& capture = autoReglage.capture;
+        const bool formeDifferente = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
+        if (std::abs (sampleRate - autoReglage.frequence) > 0.5 || formeDifferente)
+        {
+            autoReglage.enCapture.store (false);
+            if (formeDifferente)
+                capture.setSize (canauxCapture, capacite);
+            autoReglage.frequence = sampleRate;
+            autoReglage.captures.store (0);
+        }
+    }
+
+    frequenceMesure.exchange (sampleRate);
+    canauxMesure.exchange (canaux);
+    compteurPreparation.fetch_add (1);
+    filMesure->notify();
+}
+
+void VexaluneProcessor::appliquerLatence()
+{
+    const int latence = brutPhase->load() > 0.5f ? phaseLineaire.tailleFir.load() / 2 : 0;
+    if (latence != getLatencySamples())
+        setLatencySamples (latence);
+}
+
+void VexaluneProcessor::parameterChanged (const juce::String&, float)
+{
+    triggerAsyncUpdate();
+}
+
+void VexaluneProcessor::handleAsyncUpdate()
+{
+    appliquerLatence();
+}
+
+vexalune::ReglagesEQ VexaluneProcessor::lireReglagesEQ() const
+{
+    return vexalune::reglagesEQDepuis (valeursBrutes);
+}
+
+vexalune::ReglagesComp VexaluneProcessor::lireReglagesComp() const
+{
+    return vexalune::reglagesCompDepuis (valeursBrutes);
+}
+
+vexalune::BilanMesure VexaluneProcessor::lireMesures() const
+{
+    const juce::SpinLock::ScopedLockType verrou (verrouBilan);
+    return bilan;
+}
+
+juce::AudioProcessorEditor* VexaluneProcessor::createEditor()
+{
+    return new VexaluneEditor (*this);
+}
