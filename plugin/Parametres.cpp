@@ -6,10 +6,12 @@ namespace vexalune
 {
 namespace
 {
-// Nearest integer, halves to even.
+// Nearest integer, halves to even; a value that is not a number reads as 0.
 long long entierProche (double v)
 {
-    return (long long) std::nearbyint (v);
+    if (! std::isfinite (v))
+        return 0;
+    return (long long) std::nearbyint (juce::jlimit (-1.0e15, 1.0e15, v));
 }
 
 juce::String decimales (float valeur, int n)

@@ -1,6 +1,5 @@
 #include "plugin/VexaluneProcessor.h"
 
-#include "editor/VexaluneEditor.h"
 #include "plugin/Parametres.h"
 
 #include <cmath>
@@ -60,7 +59,9 @@ void VexaluneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     phaseLineaire.preparer (sampleRate, bloc, canaux, lireReglagesEQ());
     compresseur.preparer (sampleRate);
 
-    lissagePan.reset ((int) std::floor (0.02 * sampleRate));
+    // A rate that is negative or not a number gives no ramp and no capture room, like a rate of 0.
+    const bool frequenceValide = std::isfinite (sampleRate) && sampleRate > 0.0;
+    lissagePan.reset (frequenceValide ? (int) std::floor (0.02 * sampleRate) : 0);
     lissagePan.setCurrentAndTargetValue (brutPan->load());
 
     for (auto& g : gainsDynamiques)
@@ -75,7 +76,7 @@ void VexaluneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     {
         std::lock_guard<std::mutex> verrou (autoReglage.verrou);
         const int canauxCapture = juce::jlimit (1, 2, getTotalNumInputChannels());
-        const int capacite = sampleRate > 0.0 ? (int) std::ceil (6.0 * sampleRate) : 0;
+        const int capacite = frequenceValide ? (int) std::ceil (6.0 * sampleRate) : 0;
         auto& capture = autoReglage.capture;
         const bool formeDifferente = canauxCapture != capture.getNumChannels() || capacite != capture.getNumSamples();
         if (std::abs (sampleRate - autoReglage.frequence) > 0.5 || formeDifferente)
@@ -129,5 +130,6 @@ vexalune::BilanMesure VexaluneProcessor::lireMesures() const
 
 juce::AudioProcessorEditor* VexaluneProcessor::createEditor()
 {
-    return new VexaluneEditor (*this);
+    // JUCE's generic editor stands in until the product's own window exists.
+    return new juce::GenericAudioProcessorEditor (*this);
 }
