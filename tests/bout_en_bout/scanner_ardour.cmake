@@ -7,17 +7,12 @@ set(tout "${sortie}\n${erreurs}")
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "scanner failed (${code}):\n${tout}")
 endif()
-file(GLOB_RECURSE caches "$ENV{HOME}/.cache/ardour7/vst/*.v3i")
-set(info "")
-foreach(f ${caches})
-  file(READ ${f} contenu)
-  if(contenu MATCHES "name=\"Vexalune\"")
-    set(info "${contenu}")
-  endif()
-endforeach()
+# The scanner prints the cache entry it writes; read it from its own output, never from an old cache file.
+string(REGEX MATCH "<VST3Info[^>]*>" info "${tout}")
 if(info STREQUAL "")
-  set(info "${tout}")
+  message(FATAL_ERROR "no VST3Info in the scanner's output:\n${tout}")
 endif()
+string(REGEX REPLACE "[ \t\r\n]+" " " info "${info}")
 foreach(attendu
     "vendor=\"Morvell\""
     "name=\"Vexalune\""
