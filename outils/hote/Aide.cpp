@@ -1,0 +1,54 @@
+// The help text: every option and action of the tool.
+#include "LigneCommande.h"
+
+namespace hote
+{
+juce::String texteAide()
+{
+    return juce::String::fromUTF8 (R"(vexalune_hote : hôte VST3 sans fenêtre qui charge un bundle et le fait travailler.
+
+Usage : vexalune_hote [BUNDLE.vst3] [réglages] actions...
+
+Les actions s'exécutent dans l'ordre donné ; les réglages valent pour toute la commande.
+La sortie est faite de lignes « clé: valeur » aux mots-clés ASCII, faciles à lire par un script ; ce que
+l'hôte apprend du plug-in en chemin est daté : « [t s] ... ».
+
+Actions :
+  --identite              nom, fabricant, version, catégorie, chaîne SDK, classes, bus, latence
+  --bus                   dispositions de bus acceptées ou refusées (composant désactivé)
+  --parametres            chaque paramètre : nom, étiquette, défaut, valeur et texte courants
+  --latence               latence annoncée à l'hôte (après les messages en attente)
+  --regler NOM=TEXTE      règle un paramètre par son texte (NOM : nom ou numéro)
+  --regler-norm NOM=V     règle un paramètre par sa valeur normalisée (0 à 1)
+  --piste NOM             donne le nom de piste comme un hôte (updateTrackProperties)
+  --sauver FICHIER        enregistre l'état que l'hôte garde pour le plug-in
+  --charger FICHIER       rend cet état au plug-in
+  --generer FICHIER.wav   écrit le signal d'entrée (sans plug-in)
+  --rendre FICHIER.wav    fait passer le signal par le plug-in, hors temps réel, et donne les niveaux
+  --jouer SECONDES        fait tourner le plug-in en temps réel (le signal en boucle), boucle de
+                          messages vivante, en signalant les changements de paramètres et de latence
+  --comparer A.wav B.wav  écart maximal entre deux fichiers (sans plug-in)
+
+Réglages :
+  --frequence HZ          fréquence d'échantillonnage (48000 ; un WAV d'entrée impose la sienne)
+  --bloc N | MIN:MAX      taille de bloc fixe, ou tirée au hasard à chaque bloc (512)
+  --graine N              graine du hasard (blocs, bruit) (1)
+  --canaux 1|2            disposition mono -> mono ou stéréo -> stéréo (2)
+  --transport lecture|arret|aucun
+                          tête de lecture en lecture, à l'arrêt, ou absente (lecture)
+  --signal SPEC           FICHIER.wav, ou somme de sinus:HZ[:DBFS], bruit[:DBFS], impulsion[:DBFS],
+                          silence, jointe par '+' (sinus:1000:-12)
+  --duree SECONDES        durée d'un signal généré (2)
+  --port-reseau libre|N   base des ports du réseau d'instances (MORVELL_PORT_ESSAI) ;
+                          libre : un port libre, pour ne rencontrer aucun meneur
+
+Événements de chaque --jouer (secondes depuis son début) :
+  --piste-a T:NOM         change le nom de piste
+  --arret-a T             arrête le transport
+  --lecture-a T           relance le transport
+  --regler-a T:NOM=TEXTE  règle un paramètre
+
+Code de sortie : 0 réussite, 1 ligne de commande invalide, 2 échec d'une action.
+)");
+}
+} // namespace hote

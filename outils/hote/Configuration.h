@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+// What the command line asks for: settings that hold for the whole command, and actions run in order.
+namespace hote
+{
+enum class Transport { lecture, arret, aucun };
+
+// One step of the command.
+struct Action
+{
+    enum class Genre { identite, bus, parametres, latence, regler, reglerNormalise, piste, sauver, charger,
+                       generer, rendre, jouer, comparer };
+    Genre genre;
+    juce::String premier, second;
+    double secondes = 0.0;
+
+    // Whether the step talks to the plug-in (the others only handle files).
+    bool veutPlugin() const { return genre != Genre::generer && genre != Genre::comparer; }
+};
+
+// Something that happens part-way through every real-time run, at a time from its start.
+struct Echeance
+{
+    enum class Genre { piste, arret, lecture, regler };
+    Genre genre;
+    double instant = 0.0;
+    juce::String nom, valeur;
+};
+
+struct Configuration
+{
+    juce::String bundle;
+    double frequence = 48000.0;
+    bool frequenceDonnee = false;
+    int blocMin = 512, blocMax = 512;
+    juce::int64 graine = 1;
+    int canaux = 2;
+    Transport transport = Transport::lecture;
+    juce::String signal { "sinus:1000:-12" };
+    double duree = 2.0;
+    juce::String portReseau;
+    std::vector<Echeance> echeances;
+    std::vector<Action> actions;
+};
+} // namespace hote

@@ -1,0 +1,35 @@
+// vexalune_hote: a headless VST3 host for checking the built bundle end to end.
+#include "LigneCommande.h"
+#include "Session.h"
+#include "Sortie.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+
+int main (int argc, char* argv[])
+{
+    juce::StringArray arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.add (juce::String::fromUTF8 (argv[i]));
+
+    if (arguments.isEmpty() || arguments.contains ("--aide") || arguments.contains ("-h") || arguments.contains ("--help"))
+    {
+        std::cout << hote::texteAide().toStdString();
+        return arguments.isEmpty() ? 1 : 0;
+    }
+
+    hote::Configuration configuration;
+    juce::String erreur;
+    if (! hote::analyserLigne (arguments, configuration, erreur))
+    {
+        hote::ecrireErreur (erreur + " (voir --aide)");
+        return 1;
+    }
+
+    // This thread becomes JUCE's message thread, as a host's main thread is.
+    juce::ScopedJuceInitialiser_GUI juce;
+    hote::Session session (configuration);
+    return session.executer();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "Configuration.h"
+#include "Ecoute.h"
+#include "Source.h"
+#include "TeteLecture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+// One run of the tool: the loaded plug-in, the transport it sees, and the actions in order.
+// Everything here runs on the message thread, except the audio thread of a real-time run.
+namespace hote
+{
+class Session
+{
+public:
+    explicit Session (const Configuration& configuration);
+    ~Session();
+
+    // Runs every action in order; returns the process exit code.
+    int executer();
+
+private:
+    bool charger();
+    // Prepares the plug-in as a host does before audio flows, when it is not prepared yet.
+    bool assurerPreparation();
+    // Releases and prepares again, for a render (offline) or a real-time run.
+    bool preparerDeNouveau (bool horsTempsReel);
+    void reglerTransport();
+    bool executerAction (const Action& action);
+
+    // Identite.cpp
+    bool afficherIdentite();
+    // TableBus.cpp
+    bool testerBus();
+    // Reglage.cpp
+    bool afficherParametres();
+    bool afficherLatence();
+    bool regler (const juce::String& nom, const juce::String& valeur, bool normalise);
+    juce::AudioProcessorParameter* trouverParametre (const juce::String& nom, juce::String& erreur) const;
+    // Etat.cpp
+    bool donnerPiste (const juce::String& nom);
+    bool sauverEtat (const juce::File& fichier);
+    bool chargerEtat (const juce::File& fichier);
+    // Rendu.cpp
+    bool generer (const juce::File& fichier);
+    bool rendre (const juce::File& fichier);
+    bool comparer (const juce::File& a, const juce::File& b);
+    // Jeu.cpp
+    bool jouer (double secondes);
+
+    const Configuration& config;
+    double frequence;
+    Source source;
+    juce::AudioPluginFormatManager formats;
+    juce::PluginDescription description;
+    std::unique_ptr<juce::AudioPluginInstance> instance;
+    std::unique_ptr<Ecoute> ecoute;
+    TeteLecture tete;
+    bool prepare = false;
+    const double debutOutil;
+};
+} // namespace hote

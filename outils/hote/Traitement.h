@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Niveaux.h"
+#include "TeteLecture.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Feeds the source to the plug-in block by block, as a host's audio callback does.
+namespace hote
+{
+class Traitement
+{
+public:
+    // The source loops when `enBoucle`; blocks are at most `blocMax` samples.
+    Traitement (juce::AudioPluginInstance& instance, TeteLecture& tete, const juce::AudioBuffer<float>& source,
+                int blocMax, bool enBoucle);
+
+    // Processes the next n samples; copies the output into `destination` at the same position when given.
+    // Never allocates.
+    void traiter (int n, juce::AudioBuffer<float>* destination);
+
+    // Processes an empty block with the transport stopped, as a host does when it stops: the plug-in
+    // takes the parameter changes still queued and stops treating itself as playing.
+    void arreter();
+
+    juce::int64 echantillonsTraites() const { return fait; }
+
+    Niveaux entree, sortie;
+
+private:
+    juce::AudioPluginInstance& instance;
+    TeteLecture& tete;
+    const juce::AudioBuffer<float>& source;
+    const bool enBoucle;
+    const int canaux;
+    juce::AudioBuffer<float> tampon;
+    juce::MidiBuffer midi;
+    juce::int64 fait = 0;
+};
+} // namespace hote

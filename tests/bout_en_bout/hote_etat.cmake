@@ -1,0 +1,40 @@
+# The state a host saves, round-tripped through the tool: a fresh instance that loads it shows the
+# saved values (and the latency that goes with them), and a load replaces values changed since.
+include(${CMAKE_CURRENT_LIST_DIR}/hote_commun.cmake)
+
+set(reglages
+  --regler "Low Cut=200" --regler "Comp=On" --regler "Instrument=Bass" --regler "Phase=Linear Phase"
+  --regler "Pan=-30" --regler-norm "Bell 2 Gain=0.25")
+
+# Lines "parametre N | ..." of a listing, in order.
+function(liste_parametres variable resultat)
+  string(REGEX MATCHALL "parametre [0-9]+ \\|[^\n]*" lignes "${${variable}}")
+  set(${resultat} "${lignes}" PARENT_SCOPE)
+endfunction()
+
+lancer_hote(avant ${reglages} --sauver etat.bin --parametres)
+liste_parametres(avant sauves)
+foreach(attendu
+    "\"Low Cut\" | \"\" | defaut 0.0000 \"Off\" | courant 0.5716 \"200 Hz\""
+    "\"Comp\" | \"\" | defaut 0.0000 \"Off\" | courant 1.0000 \"On\""
+    "\"Instrument\" | \"\" | defaut 0.0000 \"Auto\" | courant 0.4167 \"Bass\""
+    "\"Phase\" | \"\" | defaut 0.0000 \"Zero Latency\" | courant 1.0000 \"Linear Phase\""
+    "\"Pan\" | \"\" | defaut 0.5000 \"C\" | courant 0.3500 \"L 30\""
+    "\"Bell 2 Gain\" | \"dB\" | defaut 0.5000 \"0.0\" | courant 0.2500 \"-7.5\"")
+  exiger(avant "${attendu}")
+endforeach()
+
+lancer_hote(apres --charger etat.bin --parametres --latence)
+liste_parametres(apres charges)
+if(NOT charges STREQUAL sauves)
+  message(FATAL_ERROR "loaded state differs from the saved one:\n${sauves}\n---\n${charges}")
+endif()
+exiger(apres "\nlatence: 8192\n")
+
+# Values changed before the load go back to what the state holds, defaults included.
+lancer_hote(remplace --regler "Low Cut=500" --regler "Volume=-12" --regler "Phase=Zero Latency"
+            --charger etat.bin --parametres)
+liste_parametres(remplace recharges)
+if(NOT recharges STREQUAL sauves)
+  message(FATAL_ERROR "load over changed values differs from the saved state:\n${sauves}\n---\n${recharges}")
+endif()

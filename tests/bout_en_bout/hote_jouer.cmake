@@ -1,0 +1,33 @@
+# A real-time run with the message loop alive: the track name, a parameter change with its latency
+# update, and a transport stop happen part-way and are reported in order, at about their times.
+include(${CMAKE_CURRENT_LIST_DIR}/hote_commun.cmake)
+
+lancer_hote(sortie --bloc 64:1024 --jouer 1.2
+            --piste-a 0.3:Basse --regler-a "0.5:Phase=Linear Phase" --arret-a 0.8)
+
+set(precedent -1)
+foreach(evenement
+    "] jouer: debut | 1.2 s | transport lecture\n"
+    "] piste \"Basse\"\n"
+    "] geste debut parametre 18 \"Phase\"\n"
+    "] parametre 18 \"Phase\" = 1.0000 \"Linear Phase\"\n"
+    "] geste fin parametre 18 \"Phase\"\n"
+    "] latence 8192\n"
+    "] transport arret\n")
+  string(FIND "${sortie}" "${evenement}" position)
+  if(position EQUAL -1 OR NOT position GREATER precedent)
+    message(FATAL_ERROR "\"${evenement}\" missing or out of order in:\n${sortie}")
+  endif()
+  set(precedent ${position})
+endforeach()
+
+extraire(sortie "\\[([0-9.]+) s\\] piste" instantPiste)
+extraire(sortie "\\[([0-9.]+) s\\] transport arret" instantArret)
+dans_intervalle("track name time (s)" ${instantPiste} 0.3 1.2)
+dans_intervalle("transport stop time (s)" ${instantArret} 0.8 1.2)
+
+# Real-time pace: the 1.2 s of signal take at least that long.
+extraire(sortie "jouer: 1.200 s de signal en ([0-9.]+) s" duree)
+dans_intervalle("run time (s)" ${duree} 1.19 60)
+exiger(sortie "| latence 8192\n")
+exiger(sortie "niveau sortie: canal 0 crete -12.00 dBFS efficace -15.01 dBFS | canal 1 crete -12.00 dBFS efficace -15.01 dBFS\n")
