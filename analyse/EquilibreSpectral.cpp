@@ -96,22 +96,29 @@ void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
         j += h;
     }
 
+    // Butterflies of one stage are independent: walking each group in order keeps memory access
+    // contiguous (and the twiddles with it) without changing a single result.
     for (int K = 1; K < n; K *= 2)
-        for (int i = 0; i < K; ++i)
+    {
+        const double* wr = cosinus.data() + (K - 1);
+        const double* wi = sinus.data() + (K - 1);
+        for (int debut = 0; debut < n; debut += 2 * K)
         {
-            const double wr = cosinus[(size_t) (K + i - 1)];
-            const double wi = sinus[(size_t) (K + i - 1)];
-            for (int a = i; a < n; a += 2 * K)
+            double* reA = re.data() + debut;
+            double* imA = im.data() + debut;
+            double* reB = reA + K;
+            double* imB = imA + K;
+            for (int i = 0; i < K; ++i)
             {
-                const auto b = (size_t) (a + K);
-                const double tr = wr * re[b] - wi * im[b];
-                const double ti = wr * im[b] + wi * re[b];
-                re[b] = re[(size_t) a] - tr;
-                im[b] = im[(size_t) a] - ti;
-                re[(size_t) a] += tr;
-                im[(size_t) a] += ti;
+                const double tr = wr[i] * reB[i] - wi[i] * imB[i];
+                const double ti = wr[i] * imB[i] + wi[i] * reB[i];
+                reB[i] = reA[i] - tr;
+                imB[i] = imA[i] - ti;
+                reA[i] += tr;
+                imA[i] += ti;
             }
         }
+    }
 }
 
 double MesurePiste::energieBande (const std::vector<double>& spectre, int n, double fs, double bas, double haut) const

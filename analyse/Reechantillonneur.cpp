@@ -85,10 +85,12 @@ void Reechantillonneur::traiter (const float* entree, int n, std::vector<float>&
             const int phase = (int) (produit - (int64_t) haut * f);
             const float* fenetre = historique.data() + position;
             const float* c = coefficients.data() + (size_t) phase * (size_t) prises;
-            double acc = 0.0;
-            for (int j = 0; j < prises; ++j)
-                acc += (double) fenetre[j] * (double) c[j];
-            sortie.push_back ((float) acc);
+            // Four partial sums (in double) let the products run side by side.
+            double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
+            for (int j = 0; j < prises; j += 4)
+                for (int k = 0; k < 4; ++k)
+                    acc[k] += (double) fenetre[j + k] * (double) c[j + k];
+            sortie.push_back ((float) ((acc[0] + acc[1]) + (acc[2] + acc[3])));
             ++sorties;
         }
     }
