@@ -1,15 +1,149 @@
-// Measuring thread "Vexalune mesure".
-#include "plugin/VexaluneProcessor.h"
+#include "analyse/FilMesure.h"
+
+#include "reseau/Json.h"
+
+#include <cmath>
+
+namespace
+{
+juce::var nombreOuNul (double v)
+{
+    return std::isfinite (v) ? juce::var (v) : juce::var();
+}
+} // namespace
 
 void VexaluneProcessor::FilMesure::run()
 {
-    auto& anneau = processeur->anneauMesure;
+    juce::ScopedNoDenormals sansDenormaux;
+    auto* membre = &processeur->membre;
+    Boucle boucle (
+        *processeur, [] { return juce::Time::getMillisecondCounterHiRes(); },
+        [membre] (const juce::var& message) { membre->envoyer (message); });
+
     while (! threadShouldExit())
     {
+        const int attente = boucle.pas();
+        if (attente > 0)
+            wait (attente);
+    }
+}
+
+juce::var VexaluneProcessor::FilMesure::messageMesures (const vexalune::BilanMesure& bilan,
+                                                        vexalune::StatistiquesReduction reduction,
+                                                        const std::array<float, 3>& cloches)
+{
+    juce::Array<juce::var> bandes;
+    for (const double b : bilan.bandes)
+        bandes.add (nombreOuNul (b));
+    juce::Array<juce::var> gains;
+    for (const float g : cloches)
+        gains.add ((double) g);
+
+    return morvell::reseau::objetJson ({
+        { "type", "mesures" },
+        { "lufs", nombreOuNul (bilan.lufs) },
+        { "crete", nombreOuNul (bilan.creteDb) },
+        { "bandes", bandes },
+        { "secondes", bilan.secondes },
+        { "reduction", (double) reduction.moyenne },
+        { "reductionCrete", (double) reduction.crete },
+        { "clochesAppliquees", gains },
+    });
+}
+
+VexaluneProcessor::FilMesure::Boucle::Boucle (VexaluneProcessor& p, std::function<double()> h,
+                                              std::function<void (const juce::var&)> e)
+    : processeur (p), horloge (std::move (h)), envoi (std::move (e)),
+      gauche ((size_t) tailleLecture, 0.0f), droite ((size_t) tailleLecture, 0.0f)
+{
+}
+
+int VexaluneProcessor::FilMesure::Boucle::pas()
+{
+    preparerSiBesoin();
+    if (prepare)
+    {
+        lire();
+        publier();
+    }
+    else
+    {
+        // Nothing to measure with yet: drop the audio rather than spin on a full ring.
+        viderAnneau();
+    }
+    return processeur.anneauMesure.fifo.getNumReady() > 0 ? 0 : attenteVide;
+}
+
+void VexaluneProcessor::FilMesure::Boucle::preparerSiBesoin()
+{
+    // The counter first, then the format: prepareToPlay writes them in the other order.
+    const int compteur = processeur.compteurPreparation.load();
+    if (compteur == dernierCompteur)
+        return;
+    dernierCompteur = compteur;
+
+    const double frequence = processeur.frequenceMesure.load();
+    const int canaux = processeur.canauxMesure.load();
+    if (frequence > 0.0)
+    {
+        mesure.preparer (frequence, canaux);
+        prepare = true;
+    }
+    viderAnneau();
+}
+
+void VexaluneProcessor::FilMesure::Boucle::viderAnneau()
+{
+    auto& fifo = processeur.anneauMesure.fifo;
+    for (int n = fifo.getNumReady(); n > 0; n = fifo.getNumReady())
+        fifo.finishedRead (n);
+}
+
+void VexaluneProcessor::FilMesure::Boucle::lire()
+{
+    auto& anneau = processeur.anneauMesure;
+    int total = 0;
+    while (total < maximumParPassage)
+    {
         const int disponibles = anneau.fifo.getNumReady();
-        if (disponibles > 0)
-            anneau.fifo.finishedRead (disponibles);
-        else
-            wait (40);
+        if (disponibles < 1)
+            break;
+        const int n = juce::jmin (disponibles, tailleLecture);
+
+        int debut1, taille1, debut2, taille2;
+        anneau.fifo.prepareToRead (n, debut1, taille1, debut2, taille2);
+        std::copy_n (anneau.gauche.begin() + debut1, taille1, gauche.begin());
+        std::copy_n (anneau.droite.begin() + debut1, taille1, droite.begin());
+        std::copy_n (anneau.gauche.begin() + debut2, taille2, gauche.begin() + taille1);
+        std::copy_n (anneau.droite.begin() + debut2, taille2, droite.begin() + taille1);
+        // The read index moves only once the samples are out.
+        anneau.fifo.finishedRead (taille1 + taille2);
+
+        mesure.ajouter (gauche.data(), droite.data(), taille1 + taille2);
+        total += taille1 + taille2;
+        derniereLecture = horloge();
+    }
+}
+
+void VexaluneProcessor::FilMesure::Boucle::publier()
+{
+    const double maintenant = horloge();
+    if (! (maintenant - dernierePublication > intervallePublication))
+        return;
+    dernierePublication = maintenant;
+
+    const auto bilan = mesure.instantane();
+    const auto reduction = processeur.compresseur.releverStatistiques();
+    {
+        const juce::SpinLock::ScopedLockType verrou (processeur.verrouBilan);
+        processeur.bilan = bilan;
+    }
+
+    if (bilan.valide && maintenant - derniereLecture < fenetreAudio && processeur.membre.relie.load())
+    {
+        std::array<float, 3> cloches {};
+        for (size_t b = 0; b < cloches.size(); ++b)
+            cloches[b] = processeur.gainsDynamiques[b].load();
+        envoi (messageMesures (bilan, reduction, cloches));
     }
 }

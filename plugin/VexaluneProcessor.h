@@ -100,12 +100,4 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaluneProcessor)
 };
 
-// Measuring thread "Vexalune mesure": drains the meter ring and publishes the snapshot.
-class VexaluneProcessor::FilMesure : public juce::Thread
-{
-public:
-    explicit FilMesure (VexaluneProcessor& p) : juce::Thread ("Vexalune mesure"), processeur (&p) {}
-    void run() override;
-
-    VexaluneProcessor* processeur;
-};
+#include "analyse/FilMesure.h"

@@ -1,0 +1,153 @@
+// Spectral half of the track analyser: Hann-windowed frames of the mid signal and six band levels.
+#include "analyse/BandesSpectre.h"
+#include "analyse/MesurePiste.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vexalune
+{
+namespace
+{
+constexpr double pi = 3.141592653589793238462643383279502884;
+}
+
+void MesurePiste::preparerSpectre()
+{
+    const long r = std::clamp (std::lround (std::log2 (frequenceAnalyse / 48000.0)), -2L, 3L);
+    tailleFft = r >= 0 ? 4096 << r : 4096 >> -r;
+    saut = tailleFft / 2;
+    const auto n = (size_t) tailleFft;
+
+    fenetre.resize (n);
+    for (size_t i = 0; i < n; ++i)
+        fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) (n - 1)));
+
+    anneauMilieu.assign (n, 0.0f);
+    reel.assign (n, 0.0);
+    imaginaire.assign (n, 0.0);
+
+    // Stage of half-size K keeps its K twiddles at K - 1 ... 2K - 2.
+    cosinus.assign (n, 0.0);
+    sinus.assign (n, 0.0);
+    for (int K = 1; K < tailleFft; K *= 2)
+        for (int i = 0; i < K; ++i)
+        {
+            cosinus[(size_t) (K - 1 + i)] = std::cos (-pi * (double) i / (double) K);
+            sinus[(size_t) (K - 1 + i)] = std::sin (-pi * (double) i / (double) K);
+        }
+
+    coefLissage = std::exp (-((double) saut / frequenceAnalyse) / 3.0);
+}
+
+void MesurePiste::analyserTrame()
+{
+    const int n = tailleFft;
+    for (int i = 0; i < n; ++i)
+    {
+        int j = positionMilieu + i;
+        if (j >= n)
+            j -= n;
+        reel[(size_t) i] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) i];
+        imaginaire[(size_t) i] = 0.0;
+    }
+    fft (reel, imaginaire);
+
+    // The powers replace the real parts; a frame made of non-finite audio carries no spectrum.
+    double total = 0.0;
+    for (int k = 0; k < n / 2; ++k)
+    {
+        const double re = reel[(size_t) k], im = imaginaire[(size_t) k];
+        reel[(size_t) k] = re * re + im * im;
+        total += reel[(size_t) k];
+    }
+    if (! std::isfinite (total))
+        return;
+
+    for (int k = 0; k < n / 2; ++k)
+    {
+        const double p = reel[(size_t) k];
+        spectreCumule[(size_t) k] += p;
+        spectreLisse[(size_t) k] = spectreLisse[(size_t) k] * coefLissage + p;
+    }
+    ++trames;
+}
+
+void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
+{
+    const int n = tailleFft;
+    if (n < 2 || (int) re.size() < n || (int) im.size() < n)
+        return;
+
+    int j = 0;
+    for (int i = 0; i < n - 1; ++i)
+    {
+        if (i < j)
+        {
+            std::swap (re[(size_t) i], re[(size_t) j]);
+            std::swap (im[(size_t) i], im[(size_t) j]);
+        }
+        int h = n / 2;
+        while (j >= h)
+        {
+            j -= h;
+            h /= 2;
+        }
+        j += h;
+    }
+
+    // Butterflies of one stage are independent: walking each group in order keeps memory access
+    // contiguous (and the twiddles with it) without changing a single result.
+    for (int K = 1; K < n; K *= 2)
+    {
+        const double* wr = cosinus.data() + (K - 1);
+        const double* wi = sinus.data() + (K - 1);
+        for (int debut = 0; debut < n; debut += 2 * K)
+        {
+            double* reA = re.data() + debut;
+            double* imA = im.data() + debut;
+            double* reB = reA + K;
+            double* imB = imA + K;
+            for (int i = 0; i < K; ++i)
+            {
+                const double tr = wr[i] * reB[i] - wi[i] * imB[i];
+                const double ti = wr[i] * imB[i] + wi[i] * reB[i];
+                reB[i] = reA[i] - tr;
+                imB[i] = imA[i] - ti;
+                reA[i] += tr;
+                imA[i] += ti;
+            }
+        }
+    }
+}
+
+double MesurePiste::energieBande (const std::vector<double>& spectre, int n, double fs, double bas, double haut) const
+{
+    if (n < 2 || ! (fs > 0.0))
+        return 0.0;
+    const double dernier = std::min ((double) (n / 2 - 1), (double) spectre.size() - 1.0);
+    const double k1 = std::max (1.0, std::floor ((double) n * bas / fs + 0.5));
+    const double k2 = std::min (dernier, std::floor ((double) n * haut / fs + 0.5));
+    double somme = 0.0;
+    for (double k = k1; k <= k2; k += 1.0)
+        somme += spectre[(size_t) k];
+    return somme;
+}
+
+void MesurePiste::equilibreBandes (BilanMesure& bilan, const std::vector<double>& spectre, double diviseur) const
+{
+    std::array<double, 6> energies {};
+    double total = 0.0;
+    for (size_t b = 0; b < energies.size(); ++b)
+    {
+        const auto& bande = tableBandesSpectre[b];
+        energies[b] = energieBande (spectre, tailleFft, frequenceAnalyse, bande.bas, bande.haut) / diviseur;
+        total += energies[b];
+    }
+
+    for (size_t b = 0; b < energies.size(); ++b)
+        bilan.bandes[b] = total > 0.0 ? std::max (-40.0, 10.0 * std::log10 (std::max (energies[b] / total, 1e-20)))
+                                      : -40.0;
+    bilan.bandesValides = total > 0.0;
+}
+} // namespace vexalune
