@@ -177,3 +177,18 @@ TEST (ConnexionReseau, serveurAccepteEtConfieLaSocket)
     EXPECT_EQ (c.recus, (std::vector<std::string> { "bonjour" }));
     EXPECT_EQ (essai::SocketBrut::connecter (port), nullptr);
 }
+
+// A listener whose backlog is full drops new connection requests: the attempt ends with its time-out.
+TEST (ConnexionReseau, connexionBorneeParSonDelai)
+{
+    essai::EcouteBrute ecoute (0, 0, 0);
+    auto occupant = essai::SocketBrut::connecter (ecoute.port);
+    ASSERT_NE (occupant, nullptr);
+
+    ConnexionEssai c;
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    EXPECT_GE (duree, 200.0);
+    EXPECT_LT (duree, 1000.0);
+}

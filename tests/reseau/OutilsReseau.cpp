@@ -139,7 +139,7 @@ void SocketBrut::fermer()
     fd = -1;
 }
 
-EcouteBrute::EcouteBrute (int portDemande, int tailleReception)
+EcouteBrute::EcouteBrute (int portDemande, int tailleReception, int file)
 {
     const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int un = 1;
@@ -151,7 +151,7 @@ EcouteBrute::EcouteBrute (int portDemande, int tailleReception)
     a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     a.sin_port = htons ((uint16_t) portDemande);
     socklen_t l = sizeof (a);
-    if (::bind (s, (sockaddr*) &a, sizeof (a)) != 0 || ::listen (s, 8) != 0 || ::getsockname (s, (sockaddr*) &a, &l) != 0)
+    if (::bind (s, (sockaddr*) &a, sizeof (a)) != 0 || ::listen (s, file) != 0 || ::getsockname (s, (sockaddr*) &a, &l) != 0)
     {
         ::close (s);
         return;

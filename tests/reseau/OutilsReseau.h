@@ -42,8 +42,9 @@ public:
 class EcouteBrute
 {
 public:
-    // Port 0 takes a free port. tailleReception > 0 shrinks the receive buffer of accepted sockets.
-    explicit EcouteBrute (int port, int tailleReception = 0);
+    // Port 0 takes a free port. tailleReception > 0 shrinks the receive buffer of accepted sockets;
+    // file is the listen backlog.
+    explicit EcouteBrute (int port, int tailleReception = 0, int file = 8);
     ~EcouteBrute();
 
     bool ouverte() const { return fd >= 0; }
