@@ -9,25 +9,49 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
 
 namespace
 {
-// A free loopback port from the kernel, so parallel test processes never meet each other or a real leader.
-int portLibre()
+bool portLibre (int port)
 {
     const int s = ::socket (AF_INET, SOCK_STREAM, 0);
     sockaddr_in a {};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t l = sizeof (a);
-    int port = 0;
-    if (::bind (s, (sockaddr*) &a, sizeof (a)) == 0 && ::getsockname (s, (sockaddr*) &a, &l) == 0)
-        port = ntohs (a.sin_port);
+    a.sin_port = htons ((uint16_t) port);
+    const bool libre = ::bind (s, (sockaddr*) &a, sizeof (a)) == 0;
     ::close (s);
-    return port;
+    return libre;
+}
+
+// Six free loopback ports below the kernel's ephemeral range: no outgoing connection of this process
+// (the member's own, or a test's) can then sit on one of them, and parallel test processes rarely meet.
+int baseLibre()
+{
+    int debutEphemere = 32768;
+    if (auto* f = std::fopen ("/proc/sys/net/ipv4/ip_local_port_range", "r"))
+    {
+        if (std::fscanf (f, "%d", &debutEphemere) != 1)
+            debutEphemere = 32768;
+        std::fclose (f);
+    }
+    const int bas = 10000, haut = std::max (bas + 100, debutEphemere - 6);
+    std::mt19937 alea ((unsigned) ::getpid() ^ (unsigned) std::random_device {}());
+    for (int essai = 0; essai < 200; ++essai)
+    {
+        const int base = bas + (int) (alea() % (unsigned) (haut - bas));
+        bool libres = true;
+        for (int k = 0; k < 6 && libres; ++k)
+            libres = portLibre (base + k);
+        if (libres)
+            return base;
+    }
+    return bas;
 }
 } // namespace
 
@@ -35,11 +59,7 @@ int main (int argc, char** argv)
 {
     if (std::getenv ("MORVELL_PORT_ESSAI") == nullptr)
     {
-        int port = portLibre();
-        // The six ports above the base must stay in range.
-        if (port > 65530)
-            port = 40000 + port % 1000;
-        ::setenv ("MORVELL_PORT_ESSAI", std::to_string (port).c_str(), 1);
+        ::setenv ("MORVELL_PORT_ESSAI", std::to_string (baseLibre()).c_str(), 1);
     }
 
     juce::ScopedJuceInitialiser_GUI juce;

@@ -1,0 +1,194 @@
+#include "OutilsReseau.h"
+
+#include "reseau/ConnexionReseau.h"
+#include "reseau/ServeurReseau.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using morvell::reseau::ConnexionReseau;
+using morvell::reseau::ServeurReseau;
+
+namespace
+{
+struct ConnexionEssai : public ConnexionReseau
+{
+    explicit ConnexionEssai (bool surLeFil = true) : ConnexionReseau (surLeFil) {}
+    ~ConnexionEssai() override { disconnect (Notifier::non); }
+
+    void connectionMade() override { ++faites; }
+    void connectionLost() override { ++perdues; }
+    void messageReceived (const juce::MemoryBlock& m) override
+    {
+        recus.emplace_back (static_cast<const char*> (m.getData()), m.getSize());
+        if (surLeMessage)
+            surLeMessage();
+    }
+
+    std::atomic<int> faites { 0 }, perdues { 0 };
+    std::vector<std::string> recus;
+    std::function<void()> surLeMessage;
+};
+
+juce::MemoryBlock bloc (const std::string& s)
+{
+    return juce::MemoryBlock (s.data(), s.size());
+}
+} // namespace
+
+TEST (ConnexionReseau, tramesSurLeFilDansLesDeuxSens)
+{
+    essai::EcouteBrute ecoute (0);
+    ConnexionEssai c;
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    auto pair = ecoute.accepter();
+    ASSERT_NE (pair, nullptr);
+    EXPECT_TRUE (essai::attendre ([&] { return c.faites == 1; }));
+    EXPECT_TRUE (c.isConnected());
+
+    EXPECT_TRUE (c.sendMessage (bloc ("abc")));
+    EXPECT_TRUE (c.sendMessage ({}));
+    const auto attendu = essai::entete (0x4D4F5256, 3) + "abc" + essai::entete (0x4D4F5256, 0);
+    EXPECT_EQ (pair->lire (attendu.size()), attendu);
+
+    // A zero or negative length is a header alone: skipped, and the next frame is read normally.
+    pair->ecrire (essai::trame ("un") + essai::entete (0x4D4F5256, 0) + essai::entete (0x4D4F5256, 0x80000000u)
+                  + essai::trame ("deux"));
+    EXPECT_TRUE (essai::attendre ([&] { return c.recus.size() == 2; }));
+    EXPECT_EQ (c.recus, (std::vector<std::string> { "un", "deux" }));
+    EXPECT_EQ (c.perdues, 0);
+}
+
+TEST (ConnexionReseau, adresseNumeriqueEtDelai)
+{
+    essai::EcouteBrute ecoute (0);
+    ConnexionEssai c;
+    EXPECT_FALSE (c.connectToSocket ("localhost", ecoute.port, 250));
+    EXPECT_FALSE (c.connectToSocket ("127.0.0.1", 0, 250));
+    EXPECT_FALSE (c.isConnected());
+    EXPECT_FALSE (c.sendMessage (bloc ("x")));
+}
+
+// A payload cut short by the close is delivered at its announced length, zero-filled, then the loss.
+TEST (ConnexionReseau, chargeCoupeeParLaFermeture)
+{
+    essai::EcouteBrute ecoute (0);
+    ConnexionEssai c;
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    auto pair = ecoute.accepter();
+    pair->ecrire (essai::entete (0x4D4F5256, 10) + "abc");
+    pair->fermer();
+    EXPECT_TRUE (essai::attendre ([&] { return c.perdues == 1; }));
+    EXPECT_EQ (c.recus, (std::vector<std::string> { std::string ("abc\0\0\0\0\0\0\0", 10) }));
+    EXPECT_FALSE (c.isConnected());
+}
+
+// Writing to a peer that has gone must not raise SIGPIPE (it would kill the host). The reader is held
+// inside a callback so that it cannot notice the close first and stop the sends before the socket.
+TEST (ConnexionReseau, ecritureVersUnPairPartiSansSigpipe)
+{
+    essai::EcouteBrute ecoute (0);
+    ConnexionEssai c (false);
+    std::atomic<bool> dansLeRappel { false }, liberer { false };
+    c.surLeMessage = [&] {
+        dansLeRappel = true;
+        while (! liberer)
+            std::this_thread::yield();
+    };
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    auto pair = ecoute.accepter();
+    pair->ecrireTrame ("x");
+    ASSERT_TRUE (essai::attendre ([&] { return dansLeRappel.load(); }));
+    pair->fermer();
+
+    // The first write reaches the closed peer, which answers with a reset; a later one gets EPIPE.
+    EXPECT_TRUE (essai::attendre ([&] { return ! c.sendMessage (bloc ("y")); }));
+    EXPECT_FALSE (c.isConnected());
+    liberer = true;
+    EXPECT_TRUE (essai::attendre ([&] { return c.perdues == 1; }));
+}
+
+// A peer that stops reading: the send that cannot complete gives up after about a second and drops
+// the connection, whose loss is then reported.
+TEST (ConnexionReseau, envoiBorneQuandLePairNeLitPlus)
+{
+    essai::EcouteBrute ecoute (0, 4096);
+    ConnexionEssai c;
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    auto pair = ecoute.accepter();
+    const juce::MemoryBlock gros ((size_t) 1 << 20, true);
+
+    double dureeEchec = 0.0;
+    int envois = 0;
+    for (; envois < 64; ++envois)
+    {
+        const auto debut = juce::Time::getMillisecondCounterHiRes();
+        const bool ok = c.sendMessage (gros);
+        const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+        EXPECT_LT (duree, 1800.0);
+        if (! ok)
+        {
+            dureeEchec = duree;
+            break;
+        }
+    }
+    EXPECT_LT (envois, 64);
+    EXPECT_GE (dureeEchec, 900.0);
+    EXPECT_FALSE (c.isConnected());
+    EXPECT_TRUE (essai::attendre ([&] { return c.perdues == 1; }));
+}
+
+namespace
+{
+struct ServeurEssai : public ServeurReseau
+{
+    ~ServeurEssai() override { stop(); }
+    ConnexionReseau* createConnectionObject() override
+    {
+        connexions.push_back (std::make_unique<ConnexionEssai>());
+        ++creees;
+        return connexions.back().get();
+    }
+    std::vector<std::unique_ptr<ConnexionEssai>> connexions; // server thread only until stop()
+    std::atomic<int> creees { 0 };
+};
+} // namespace
+
+TEST (ConnexionReseau, serveurAccepteEtConfieLaSocket)
+{
+    ServeurEssai serveur;
+    ASSERT_TRUE (serveur.beginWaitingForSocket (0));
+    const int port = serveur.getBoundPort();
+    ASSERT_GT (port, 0);
+
+    auto pair = essai::SocketBrut::connecter (port);
+    ASSERT_NE (pair, nullptr);
+    pair->ecrireTrame ("bonjour");
+    pair->fermer();
+
+    ASSERT_TRUE (essai::attendre ([&] { return serveur.creees == 1; }));
+    serveur.stop();
+    ASSERT_EQ (serveur.connexions.size(), 1u);
+    auto& c = *serveur.connexions[0];
+    EXPECT_TRUE (essai::attendre ([&] { return c.perdues == 1; }));
+    EXPECT_EQ (c.faites, 1);
+    EXPECT_EQ (c.recus, (std::vector<std::string> { "bonjour" }));
+    EXPECT_EQ (essai::SocketBrut::connecter (port), nullptr);
+}
+
+// A listener whose backlog is full drops new connection requests: the attempt ends with its time-out.
+TEST (ConnexionReseau, connexionBorneeParSonDelai)
+{
+    essai::EcouteBrute ecoute (0, 0, 0);
+    auto occupant = essai::SocketBrut::connecter (ecoute.port);
+    ASSERT_NE (occupant, nullptr);
+
+    ConnexionEssai c;
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_FALSE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    EXPECT_GE (duree, 200.0);
+    EXPECT_LT (duree, 1000.0);
+}

@@ -1,0 +1,161 @@
+#include "reseau/Json.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <random>
+#include <string>
+
+using morvell::reseau::blocVersJson;
+using morvell::reseau::jsonVersBloc;
+using morvell::reseau::objetJson;
+using morvell::reseau::texteJson;
+
+namespace
+{
+std::string octets (const juce::MemoryBlock& b)
+{
+    return std::string (static_cast<const char*> (b.getData()), b.getSize());
+}
+
+juce::var depuis (const std::string& texte)
+{
+    return blocVersJson (juce::MemoryBlock (texte.data(), texte.size()));
+}
+
+std::string imbrication (int profondeur)
+{
+    return "{\"type\": \"x\", \"a\": " + std::string ((size_t) profondeur - 1, '[') + std::string ((size_t) profondeur - 1, ']') + "}";
+}
+} // namespace
+
+TEST (Json, nombres)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char*> cas[] = {
+        { 2.0, "2.0" },
+        { -2.0, "-2.0" },
+        { 20000.0, "20000.0" },
+        { 1.0e-6, "1.0e-6" },
+        { 2.5e7, "2.5e7" },
+        { 0.0, "0.0" },
+        { 1000000.0, "1.0e6" },
+        { 0.00001, "1.0e-5" },
+        { 0.00002, "0.00002" },
+        { 999999.5, "999999.5" },
+        { (double) 0.3f, "0.300000011920929" },
+        { 0.1, "0.1" },
+        { -3.5, "-3.5" },
+        { 1.0 / 3.0, "0.333333333333333" },
+        { 123.456, "123.456" },
+        { 12345.678901234567, "12345.67890123457" },
+        { 1234567.8901234567, "1.234567890123457e6" },
+        { -3.7e-27, "-3.7e-27" },
+        { 1e40, "1.0e40" },
+        { inf, "null" },
+        { -inf, "null" },
+        { std::nan (""), "null" },
+    };
+    for (auto [x, attendu] : cas)
+        EXPECT_EQ (texteJson (x), juce::String (attendu)) << x;
+}
+
+// Any finite double reads back within the precision that its decimals allow.
+TEST (Json, nombresRelusFideles)
+{
+    std::mt19937_64 alea (7);
+    std::uniform_real_distribution<double> exposant (-12.0, 12.0);
+    std::uniform_real_distribution<double> mantisse (-1.0, 1.0);
+    for (int i = 0; i < 2000; ++i)
+    {
+        const double x = mantisse (alea) * std::pow (10.0, exposant (alea));
+        const auto texte = texteJson (x);
+        const double relu = std::strtod (texte.toRawUTF8(), nullptr);
+        const double absolu = std::abs (x);
+        const double tolerance = (absolu >= 1.0e6 || absolu <= 1.0e-5) ? absolu * 1.0e-15 : std::max (absolu * 1.0e-15, 0.5e-15);
+        EXPECT_NEAR (relu, x, tolerance) << texte;
+        EXPECT_FALSE (texte.containsChar ('+')) << texte;
+        EXPECT_FALSE (texte.contains ("e0") || texte.contains ("e-0")) << texte;
+        if (! texte.containsChar ('e'))
+        {
+            EXPECT_TRUE (! texte.endsWith ("0") || texte.endsWith (".0")) << texte;
+        }
+    }
+}
+
+TEST (Json, autresValeurs)
+{
+    EXPECT_EQ (texteJson (juce::var (2147483647)), "2147483647");
+    EXPECT_EQ (texteJson (juce::var ((juce::int64) -5000000000LL)), "-5000000000");
+    EXPECT_EQ (texteJson (juce::var (true)), "true");
+    EXPECT_EQ (texteJson (juce::var()), "null");
+    EXPECT_EQ (texteJson (juce::var::undefined()), "null");
+}
+
+TEST (Json, echappementsEtUtf8Brut)
+{
+    const std::pair<std::string, std::string> cas[] = {
+        { "a\"b", "\"a\\\"b\"" },
+        { "a\\b", "\"a\\\\b\"" },
+        { "\b\f\n\r\t", "\"\\b\\f\\n\\r\\t\"" },
+        { "\x07", "\"\\u0007\"" },
+        { "\x1f", "\"\\u001f\"" },
+        { "\x7f", "\"\\u007f\"" },
+        { "/", "\"/\"" },
+        { "\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\"" },          // été
+        { "\xe2\x82\xac", "\"\xe2\x82\xac\"" },                     // €
+        { "\xf0\x9d\x84\x9e", "\"\xf0\x9d\x84\x9e\"" },             // musical G clef, outside the BMP
+    };
+    for (const auto& [texte, attendu] : cas)
+        EXPECT_EQ (octets (jsonVersBloc (juce::String::fromUTF8 (texte.data(), (int) texte.size()))), attendu);
+}
+
+TEST (Json, dispositionSurUneLigne)
+{
+    juce::Array<juce::var> tableau { 1, 2.5, "s", juce::var (juce::Array<juce::var>()) };
+    const auto message = objetJson ({ { "type", "x" },
+                                      { "liste", tableau },
+                                      { "vide", objetJson ({}) },
+                                      { "imbrique", objetJson ({ { "b", 1 }, { "a", juce::var() } }) } });
+    EXPECT_EQ (octets (jsonVersBloc (message)),
+               R"({"type": "x", "liste": [1, 2.5, "s", []], "vide": {}, "imbrique": {"b": 1, "a": null}})");
+}
+
+TEST (Json, lectureRefuseLesChargesDangereuses)
+{
+    const std::pair<const char*, std::string> refus[] = {
+        { "vide", "" },
+        { "pas du JSON", "{\"type\": " },
+        { "continuation seule", "{\"type\": \"\x80\"}" },
+        { "forme trop longue", "{\"type\": \"\xc0\xaf\"}" },
+        { "demi-substitut", "{\"type\": \"\xed\xa0\x80\"}" },
+        { "au-dela de U+10FFFF", "{\"type\": \"\xf4\x90\x80\x80\"}" },
+        { "sequence coupee", "{\"type\": \"\xe2\x82\"}" },
+        { "octet NUL", std::string ("{\"type\": \"a\0b\"}", 15) },
+        { "NUL final", std::string ("{\"type\": \"a\"}\0", 14) },
+        { "33 niveaux", imbrication (33) },
+        { "40000 niveaux", "{\"a\": " + std::string (40000, '[') + "}" },
+        { "40000 objets", std::string (40000, '{') },
+    };
+    for (const auto& [nom, texte] : refus)
+        EXPECT_TRUE (depuis (texte).isVoid()) << nom;
+
+    EXPECT_EQ (depuis (imbrication (32))["type"].toString(), "x");
+    // Brackets inside strings, with either quote and escaped quotes, are text, not nesting.
+    const std::string crochets (100, '[');
+    EXPECT_EQ (depuis ("{\"type\": \"" + crochets + "\\\"" + crochets + "\"}")["type"].toString(),
+               juce::String (crochets + "\"" + crochets));
+    EXPECT_EQ (depuis ("{\"t\": '" + crochets + "', \"type\": \"y\"}")["type"].toString(), "y");
+}
+
+TEST (Json, allerRetour)
+{
+    const auto nom = juce::String::fromUTF8 ("Ch\xc5\x93urs \"lead\" \xc3\xa0 gauche\n");
+    const auto message = objetJson ({ { "type", "piste" }, { "piste", nom }, { "n", 0.25 } });
+    const auto relu = blocVersJson (jsonVersBloc (message));
+    EXPECT_EQ (relu["type"].toString(), "piste");
+    EXPECT_EQ (relu["piste"].toString(), nom);
+    EXPECT_EQ ((double) relu["n"], 0.25);
+}

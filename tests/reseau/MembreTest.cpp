@@ -1,0 +1,222 @@
+#include "OutilsReseau.h"
+
+#include "reseau/Chef.h"
+#include "reseau/Json.h"
+#include "reseau/Membre.h"
+#include "reseau/Messages.h"
+#include "reseau/Ports.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace morvell::reseau;
+using essai::attendre;
+
+namespace
+{
+struct Reglage
+{
+    juce::String voie, id;
+    float valeur;
+    bool operator== (const Reglage& o) const { return voie == o.voie && id == o.id && valeur == o.valeur; }
+};
+
+std::ostream& operator<< (std::ostream& o, const Reglage& r)
+{
+    return o << r.voie << " " << r.id << " " << r.valeur;
+}
+
+// A member with callbacks of its own, against a Chef on the test process's ports.
+class MembreEssai : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        membre.reset();
+        chef.reset();
+    }
+
+    void demarrerChef (int decalage = 0)
+    {
+        chef = std::make_unique<Chef>();
+        chef->onChangement = [this] {
+            if (auto* f = fiche())
+                pistesVues.add (f->piste);
+        };
+        ASSERT_TRUE (chef->beginWaitingForSocket (portDeBase() + decalage));
+    }
+
+    void creerMembre()
+    {
+        membre = std::make_unique<Membre> ("Vexalune", "plugin", "1.0.0");
+        membre->logiciel = "Hote d'essai";
+        membre->onParametres = [this] {
+            ++appelsListe;
+            return juce::var (juce::Array<juce::var> { objetJson ({ { "id", "gain" }, { "valeur", (double) valeur.load() } }) });
+        };
+        membre->onRegler = [this] (const juce::String& id, float v) { reglages.push_back ({ "valeur", id, v }); };
+        membre->onReglerBrut = [this] (const juce::String& id, float v) { reglages.push_back ({ "brut", id, v }); };
+    }
+
+    const FicheMembre* fiche() const
+    {
+        for (auto& [client, f] : chef->fiches)
+            if (membre != nullptr && f.id == membre->id)
+                return &f;
+        return nullptr;
+    }
+
+    void envoyerAuMembre (const std::string& json)
+    {
+        for (auto& [client, f] : chef->fiches)
+            if (f.id == membre->id)
+                client->sendMessage (juce::MemoryBlock (json.data(), json.size()));
+    }
+
+    std::unique_ptr<Chef> chef;
+    std::unique_ptr<Membre> membre;
+    std::atomic<float> valeur { 0.5f };
+    std::atomic<int> appelsListe { 0 };
+    juce::StringArray pistesVues;
+    std::vector<Reglage> reglages;
+};
+} // namespace
+
+TEST_F (MembreEssai, annonceAvecLaPisteEtLaListe)
+{
+    demarrerChef();
+    creerMembre();
+    const auto nom = juce::String::fromUTF8 ("Batterie \xc2\xab\xc3\xa9t\xc3\xa9\xc2\xbb \"live\"");
+    membre->definirPiste (nom); // before the connection: stored, sent in "bonjour"
+    membre->startThread();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+
+    const auto& f = *fiche();
+    EXPECT_EQ (f.index, 1);
+    EXPECT_EQ (f.plugin, "Vexalune");
+    EXPECT_EQ (f.role, "plugin");
+    EXPECT_EQ (f.version, "1.0.0");
+    EXPECT_EQ (f.logiciel, "Hote d'essai");
+    EXPECT_EQ (f.piste, nom);
+    EXPECT_EQ (texteJson (f.parametres), R"([{"id": "gain", "valeur": 0.5}])");
+    EXPECT_TRUE (membre->relie);
+
+    // Identity: a version-4 UUID as 32 lowercase hexadecimal digits.
+    EXPECT_EQ (membre->id.length(), 32);
+    EXPECT_TRUE (membre->id.containsOnly ("0123456789abcdef"));
+    EXPECT_EQ (membre->id[12], '4');
+    EXPECT_TRUE (juce::String ("89ab").containsChar (membre->id[16]));
+
+    // After the connection a new name goes out as "piste", once however often it is reported.
+    pistesVues.clear();
+    membre->definirPiste ("Basse");
+    membre->definirPiste ("Basse");
+    membre->definirPiste ("Sentinelle");
+    ASSERT_TRUE (attendre ([&] { return fiche()->piste == "Sentinelle"; }));
+    EXPECT_EQ (pistesVues, juce::StringArray ({ "Basse", "Sentinelle" }));
+}
+
+TEST_F (MembreEssai, reglerParValeurNormaliseeOuReelle)
+{
+    demarrerChef();
+    creerMembre();
+    membre->startThread();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+
+    const char* messages[] = {
+        R"({"type": "regler", "parametre": "gain", "valeur": 0.75})",
+        R"({"type": "regler", "parametre": "gain", "brut": -3.5})",
+        R"({"brut": 2, "valeur": 0.1, "parametre": "q", "type": "regler"})", // "brut" wins, any order
+        R"({"type": "regler", "parametre": "gain", "brut": null})",
+        R"({"type": "regler", "parametre": "gain"})",
+        R"({"type": "regler", "parametre": "gain", "brut": 1e300})",
+        R"({"type": "regler", "parametre": "gain", "valeur": "0.25"})",
+        R"({"type": "bienvenue"})",
+        R"({"type": "reglage", "parametre": "gain", "valeur": 0.9})",
+        R"(["regler"])",
+        R"({"type": "regler", "parametre": "fin", "valeur": 1})",
+    };
+    for (auto* m : messages)
+        envoyerAuMembre (m);
+    ASSERT_TRUE (attendre ([&] { return ! reglages.empty() && reglages.back().id == "fin"; }));
+
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<Reglage> attendus {
+        { "valeur", "gain", 0.75f }, { "brut", "gain", -3.5f }, { "brut", "q", 2.0f }, { "brut", "gain", 0.0f },
+        { "valeur", "gain", 0.0f },  { "brut", "gain", inf },   { "valeur", "gain", 0.25f }, { "valeur", "fin", 1.0f },
+    };
+    EXPECT_EQ (reglages, attendus);
+}
+
+// The list is polled every 250 ms but sent only when its text changes.
+TEST_F (MembreEssai, parametresSeulementQuandLaListeChange)
+{
+    demarrerChef();
+    creerMembre();
+    membre->startThread();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+
+    // Several polls with the same list, then a sentinel behind anything they might have sent.
+    auto sansChangement = [&] (const char* sentinelle) {
+        const int appels = appelsListe;
+        EXPECT_TRUE (attendre ([&] { return appelsListe >= appels + 3; }));
+        pistesVues.clear();
+        membre->definirPiste (sentinelle);
+        EXPECT_TRUE (attendre ([&] { return fiche()->piste == sentinelle; }));
+        EXPECT_EQ (pistesVues.size(), 1) << sentinelle;
+    };
+    sansChangement ("s1");
+
+    valeur = 0.25f;
+    ASSERT_TRUE (attendre ([&] { return (double) fiche()->parametres[0]["valeur"] == 0.25; }));
+    sansChangement ("s2");
+}
+
+TEST_F (MembreEssai, reconnexionApresLeDepartDuChef)
+{
+    demarrerChef();
+    creerMembre();
+    membre->startThread();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+
+    chef.reset();
+    ASSERT_TRUE (attendre ([&] { return ! membre->relie; }));
+    membre->envoyer (messagePiste ("perdu")); // dropped while not connected
+
+    demarrerChef();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }, 6000));
+    EXPECT_TRUE (membre->relie);
+    EXPECT_EQ (fiche()->index, 1);
+}
+
+TEST_F (MembreEssai, chefTrouveSurChacunDesSixPorts)
+{
+    for (int decalage = 0; decalage < nombrePortsEssayes; ++decalage)
+    {
+        demarrerChef (decalage);
+        creerMembre();
+        membre->startThread();
+        EXPECT_TRUE (attendre ([&] { return fiche() != nullptr; })) << decalage;
+        membre.reset();
+        chef.reset();
+    }
+}
+
+// A base port whose listener takes no more connections: the member is stuck in its 250 ms connect
+// attempt when it is destroyed, and the destruction still returns quickly.
+TEST_F (MembreEssai, destructionPendantUneTentative)
+{
+    essai::EcouteBrute sature (portDeBase(), 0, 0);
+    auto occupant = essai::SocketBrut::connecter (portDeBase());
+    ASSERT_NE (occupant, nullptr);
+
+    creerMembre();
+    membre->startThread();
+    membre->envoyer (messagePiste ("x"));
+    EXPECT_FALSE (membre->relie);
+    juce::Thread::sleep (50);
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    membre.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0);
+}

@@ -1,0 +1,202 @@
+#include "OutilsReseau.h"
+
+#include "reseau/ConnexionReseau.h"
+#include "reseau/Json.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace essai
+{
+bool attendre (const std::function<bool()>& condition, int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return condition();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+    }
+    return true;
+}
+
+SocketBrut::~SocketBrut()
+{
+    fermer();
+}
+
+std::unique_ptr<SocketBrut> SocketBrut::connecter (int port)
+{
+    const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    a.sin_port = htons ((uint16_t) port);
+    if (::connect (s, (sockaddr*) &a, sizeof (a)) != 0)
+    {
+        ::close (s);
+        return nullptr;
+    }
+    return std::make_unique<SocketBrut> (s);
+}
+
+bool SocketBrut::ecrire (const std::string& octets)
+{
+    size_t envoyes = 0;
+    while (envoyes < octets.size())
+    {
+        const auto n = ::send (fd, octets.data() + envoyes, octets.size() - envoyes, MSG_NOSIGNAL);
+        if (n <= 0)
+            return false;
+        envoyes += (size_t) n;
+    }
+    return true;
+}
+
+bool SocketBrut::ecrireTrame (const std::string& charge)
+{
+    return ecrire (trame (charge));
+}
+
+std::optional<std::string> SocketBrut::lire (size_t n, int delaiMs)
+{
+    std::string octets;
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (octets.size() < n)
+    {
+        if (juce::Time::getMillisecondCounterHiRes() > fin)
+            return std::nullopt;
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, 2) <= 0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            continue;
+        }
+        char tampon[65536];
+        const auto r = ::recv (fd, tampon, std::min (sizeof (tampon), n - octets.size()), 0);
+        if (r <= 0)
+            return std::nullopt;
+        octets.append (tampon, (size_t) r);
+    }
+    return octets;
+}
+
+juce::var SocketBrut::lireMessage (int delaiMs)
+{
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    const auto e = lire (8, delaiMs);
+    if (! e)
+        return {};
+    const auto longueur = juce::ByteOrder::littleEndianInt (e->data() + 4);
+    const auto reste = delaiMs - (int) (juce::Time::getMillisecondCounterHiRes() - debut);
+    const auto charge = lire (longueur, std::max (reste, 1));
+    if (! charge)
+        return {};
+    return morvell::reseau::blocVersJson (juce::MemoryBlock (charge->data(), charge->size()));
+}
+
+juce::var SocketBrut::attendreType (const juce::String& type, int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    for (;;)
+    {
+        const int reste = (int) (fin - juce::Time::getMillisecondCounterHiRes());
+        if (reste <= 0)
+            return {};
+        auto m = lireMessage (reste);
+        if (m.isVoid() || m["type"].toString() == type)
+            return m;
+    }
+}
+
+bool SocketBrut::attendreFermeture (int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (juce::Time::getMillisecondCounterHiRes() < fin)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, 2) <= 0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            continue;
+        }
+        char tampon[65536];
+        if (::recv (fd, tampon, sizeof (tampon), 0) <= 0)
+            return true;
+    }
+    return false;
+}
+
+void SocketBrut::fermer()
+{
+    if (fd >= 0)
+        ::close (fd);
+    fd = -1;
+}
+
+EcouteBrute::EcouteBrute (int portDemande, int tailleReception, int file)
+{
+    const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int un = 1;
+    ::setsockopt (s, SOL_SOCKET, SO_REUSEADDR, &un, sizeof (un));
+    if (tailleReception > 0)
+        ::setsockopt (s, SOL_SOCKET, SO_RCVBUF, &tailleReception, sizeof (tailleReception));
+    sockaddr_in a {};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+    a.sin_port = htons ((uint16_t) portDemande);
+    socklen_t l = sizeof (a);
+    if (::bind (s, (sockaddr*) &a, sizeof (a)) != 0 || ::listen (s, file) != 0 || ::getsockname (s, (sockaddr*) &a, &l) != 0)
+    {
+        ::close (s);
+        return;
+    }
+    fd = s;
+    port = ntohs (a.sin_port);
+}
+
+EcouteBrute::~EcouteBrute()
+{
+    if (fd >= 0)
+        ::close (fd);
+}
+
+std::unique_ptr<SocketBrut> EcouteBrute::accepter (int delaiMs)
+{
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (juce::Time::getMillisecondCounterHiRes() < fin)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, 2) <= 0)
+        {
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+            continue;
+        }
+        const int c = ::accept4 (fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (c >= 0)
+            return std::make_unique<SocketBrut> (c);
+    }
+    return nullptr;
+}
+
+std::string entete (juce::uint32 numero, juce::uint32 longueur)
+{
+    std::string e (8, '\0');
+    for (int i = 0; i < 4; ++i)
+    {
+        e[(size_t) i] = (char) (numero >> (8 * i));
+        e[(size_t) i + 4] = (char) (longueur >> (8 * i));
+    }
+    return e;
+}
+
+std::string trame (const std::string& charge)
+{
+    return entete (morvell::reseau::ConnexionReseau::numeroReseau, (juce::uint32) charge.size()) + charge;
+}
+} // namespace essai
