@@ -1,16 +1,6 @@
 #include "analyse/FilMesure.h"
 
-#include "reseau/Json.h"
-
-#include <cmath>
-
-namespace
-{
-juce::var nombreOuNul (double v)
-{
-    return std::isfinite (v) ? juce::var (v) : juce::var();
-}
-} // namespace
+#include "reseau/Messages.h"
 
 void VexaluneProcessor::FilMesure::run()
 {
@@ -32,23 +22,16 @@ juce::var VexaluneProcessor::FilMesure::messageMesures (const vexalune::BilanMes
                                                         vexalune::StatistiquesReduction reduction,
                                                         const std::array<float, 3>& cloches)
 {
-    juce::Array<juce::var> bandes;
-    for (const double b : bilan.bandes)
-        bandes.add (nombreOuNul (b));
-    juce::Array<juce::var> gains;
-    for (const float g : cloches)
-        gains.add ((double) g);
-
-    return morvell::reseau::objetJson ({
-        { "type", "mesures" },
-        { "lufs", nombreOuNul (bilan.lufs) },
-        { "crete", nombreOuNul (bilan.creteDb) },
-        { "bandes", bandes },
-        { "secondes", bilan.secondes },
-        { "reduction", (double) reduction.moyenne },
-        { "reductionCrete", (double) reduction.crete },
-        { "clochesAppliquees", gains },
-    });
+    morvell::reseau::Mesures m;
+    m.lufs = bilan.lufs;
+    m.crete = bilan.creteDb;
+    m.bandes = bilan.bandes;
+    m.secondes = bilan.secondes;
+    m.reduction = (double) reduction.moyenne;
+    m.reductionCrete = (double) reduction.crete;
+    for (size_t b = 0; b < cloches.size(); ++b)
+        m.clochesAppliquees[b] = (double) cloches[b];
+    return morvell::reseau::messageMesures (m);
 }
 
 VexaluneProcessor::FilMesure::Boucle::Boucle (VexaluneProcessor& p, std::function<double()> h,

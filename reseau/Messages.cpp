@@ -2,16 +2,24 @@
 
 #include "reseau/Json.h"
 
+#include <cmath>
+
 namespace morvell::reseau
 {
 namespace
 {
+// A figure that is not finite travels as a void value (JSON null).
+juce::var nombreOuNul (double v)
+{
+    return std::isfinite (v) ? juce::var (v) : juce::var();
+}
+
 template <size_t N>
 juce::var tableau (const std::array<double, N>& valeurs)
 {
     juce::Array<juce::var> t;
     for (auto v : valeurs)
-        t.add (v);
+        t.add (nombreOuNul (v));
     return t;
 }
 } // namespace
@@ -43,8 +51,8 @@ juce::var messagePiste (const juce::String& piste)
 juce::var messageMesures (const Mesures& m)
 {
     return objetJson ({ { "type", "mesures" },
-                        { "lufs", m.lufs },
-                        { "crete", m.crete },
+                        { "lufs", nombreOuNul (m.lufs) },
+                        { "crete", nombreOuNul (m.crete) },
                         { "bandes", tableau (m.bandes) },
                         { "secondes", m.secondes },
                         { "reduction", m.reduction },
