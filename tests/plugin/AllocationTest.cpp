@@ -1,0 +1,188 @@
+// processBlock must never allocate. Every allocation of the test binary goes through the counters below;
+// only the current thread's allocations count, and only while the flag is up around processBlock.
+#include "plugin/VexaluneProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+#include <vector>
+
+namespace
+{
+thread_local bool compter = false;
+std::atomic<long> allocations { 0 };
+
+inline void noter() noexcept
+{
+    if (compter)
+        allocations.fetch_add (1, std::memory_order_relaxed);
+}
+
+void* allouer (std::size_t n)
+{
+    noter();
+    if (void* p = std::malloc (n == 0 ? 1 : n))
+        return p;
+    throw std::bad_alloc();
+}
+
+void* allouerAligne (std::size_t n, std::align_val_t a)
+{
+    noter();
+    const auto alignement = std::max ((std::size_t) a, sizeof (void*));
+    void* p = nullptr;
+    if (posix_memalign (&p, alignement, n == 0 ? 1 : n) == 0)
+        return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new (std::size_t n) { return allouer (n); }
+void* operator new[] (std::size_t n) { return allouer (n); }
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept
+{
+    noter();
+    return std::malloc (n == 0 ? 1 : n);
+}
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
+{
+    noter();
+    return std::malloc (n == 0 ? 1 : n);
+}
+void* operator new (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
+void* operator new[] (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+// JUCE's own buffers use malloc directly: on glibc the C allocator is counted too.
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t n)
+{
+    noter();
+    return __libc_malloc (n);
+}
+void* calloc (std::size_t n, std::size_t taille)
+{
+    noter();
+    return __libc_calloc (n, taille);
+}
+void* realloc (void* p, std::size_t n)
+{
+    noter();
+    return __libc_realloc (p, n);
+}
+}
+constexpr bool allocateurCCompte = true;
+#else
+constexpr bool allocateurCCompte = false;
+#endif
+
+namespace
+{
+void regler (VexaluneProcessor& p, const char* id, float brut)
+{
+    auto* r = p.apvts.getParameter (id);
+    r->setValueNotifyingHost (r->convertTo0to1 (brut));
+}
+
+struct TeteDeLecture : juce::AudioPlayHead
+{
+    bool enLecture = true;
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo p;
+        p.setIsPlaying (enLecture);
+        return p;
+    }
+};
+} // namespace
+
+TEST (Allocation, compteurVoitLesAllocations)
+{
+    allocations = 0;
+    compter = true;
+    auto* v = new std::vector<int> (100);
+    void* c = std::malloc (64);
+    compter = false;
+    std::free (c);
+    delete v;
+    EXPECT_GE (allocations.load(), allocateurCCompte ? 3 : 2);
+}
+
+// Many blocks of 1 to 8192 samples (most larger than the prepared 512), with every kind of parameter
+// change between them, mode switches, dynamic bells, pan moves and the transport toggling, mono and stereo.
+TEST (Allocation, processBlockNAllouePas)
+{
+    for (int canaux : { 2, 1 })
+    {
+        VexaluneProcessor p;
+        const auto jeu = canaux == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
+        juce::AudioProcessor::BusesLayout disposition;
+        disposition.inputBuses.add (jeu);
+        disposition.outputBuses.add (jeu);
+        ASSERT_TRUE (p.setBusesLayout (disposition));
+        TeteDeLecture tete;
+        p.setPlayHead (&tete);
+        p.prepareToPlay (48000.0, 512);
+
+        std::mt19937 alea (1234u + (unsigned) canaux);
+        std::uniform_real_distribution<float> u (-1.0f, 1.0f);
+        std::vector<std::vector<float>> donnees ((size_t) canaux, std::vector<float> (8192));
+        std::vector<float*> pointeurs;
+        for (auto& d : donnees)
+            pointeurs.push_back (d.data());
+        juce::MidiBuffer midi;
+
+        const int tailles[] = { 1, 2, 3, 15, 16, 17, 64, 100, 511, 512, 513, 1024, 2047, 4096, 8192 };
+        const char* ids[] = { "volume", "coupeBas", "coupeHaut", "graveGain", "cloche1Gain", "cloche2Freq",
+                              "cloche3Q", "aiguGain", "pan", "cloche1Seuil" };
+        long total = 0;
+        for (int tour = 0; tour < 300; ++tour)
+        {
+            // Parameter changes happen outside the counted region (the host's own code may allocate).
+            for (const char* id : ids)
+                if (alea() % 3 == 0)
+                {
+                    auto* r = p.apvts.getParameter (id);
+                    r->setValueNotifyingHost ((u (alea) + 1.0f) * 0.5f);
+                }
+            regler (p, "cloche1Dyn", tour % 40 < 25 ? 1.0f : 0.0f);
+            regler (p, "cloche2Dyn", tour % 17 < 9 ? 1.0f : 0.0f);
+            regler (p, "penteBas", (float) (tour / 7 % 2));
+            regler (p, "compActif", (float) (tour / 11 % 2));
+            regler (p, "phase", tour % 50 == 49 ? 1.0f : 0.0f);
+            tete.enLecture = tour % 13 != 0;
+
+            const int n = tailles[(size_t) tour % std::size (tailles)];
+            for (auto& d : donnees)
+                for (int i = 0; i < n; ++i)
+                    d[(size_t) i] = 0.5f * u (alea);
+            juce::AudioBuffer<float> tampon (pointeurs.data(), canaux, n);
+
+            allocations = 0;
+            compter = true;
+            p.processBlock (tampon, midi);
+            compter = false;
+            total += allocations.load();
+            ASSERT_EQ (allocations.load(), 0) << "block " << tour << " of " << n << " samples, " << canaux << " channel(s)";
+        }
+        EXPECT_EQ (total, 0);
+        p.setPlayHead (nullptr);
+    }
+}
