@@ -1,0 +1,66 @@
+#pragma once
+
+#include "plugin/Reglages.h"
+
+#include <array>
+#include <cstdint>
+
+// The nine second-order stages of the EQ: their kinds, their targets from the settings and their
+// state-variable-filter coefficients. Pure functions, callable from any thread.
+namespace vexalune
+{
+enum class TypeEtage : int32_t
+{
+    passeHaut = 0,
+    passeBas = 1,
+    plateauGrave = 2,
+    cloche = 3,
+    plateauAigu = 4
+};
+
+constexpr int nombreEtages = 9;
+
+// Signal order: low cut (2 sections), low shelf, bells 1..3, high shelf, high cut (2 sections).
+constexpr std::array<TypeEtage, nombreEtages> typesEtages {
+    TypeEtage::passeHaut, TypeEtage::passeHaut, TypeEtage::plateauGrave, TypeEtage::cloche,   TypeEtage::cloche,
+    TypeEtage::cloche,    TypeEtage::plateauAigu, TypeEtage::passeBas,   TypeEtage::passeBas
+};
+
+// Frequency and Q are held as base-2 logarithms so that smoothing sweeps them exponentially.
+struct CibleEtage
+{
+    double log2Freq = 0.0;
+    double log2Q = 0.0;
+    double gainDb = 0.0;
+    double melange = 0.0; // cut stages only: 0 passes the input, 1 is the full filter
+};
+
+// A NaN member never compares equal.
+bool operator== (const CibleEtage& a, const CibleEtage& b) noexcept;
+bool operator!= (const CibleEtage& a, const CibleEtage& b) noexcept;
+
+// Trapezoidal SVF: y = m0·x + m1·band + m2·low. The default set passes the input unchanged.
+struct CoefficientsSvf
+{
+    double g = 0.0;
+    double k = 1.0;
+    double m0 = 1.0;
+    double m1 = 0.0;
+    double m2 = 0.0;
+};
+
+using CiblesEtages = std::array<CibleEtage, nombreEtages>;
+
+// Fills the nine targets (every value bounded) and returns the output gain in dB.
+double ciblesEtages (const ReglagesEQ& reglages, double frequenceEchantillonnage, CiblesEtages& cibles) noexcept;
+
+CoefficientsSvf coefficientsSvf (TypeEtage type, const CibleEtage& cible, double frequenceEchantillonnage) noexcept;
+
+// A neutral stage outputs its input: a cut with melange 0, any other kind at 0 dB.
+inline bool etageNeutre (TypeEtage type, const CibleEtage& cible) noexcept
+{
+    if (type == TypeEtage::passeHaut || type == TypeEtage::passeBas)
+        return cible.melange == 0.0;
+    return cible.gainDb == 0.0;
+}
+} // namespace vexalune
