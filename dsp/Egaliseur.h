@@ -1,24 +1,93 @@
 #pragma once
 
+#include "dsp/EtagesEQ.h"
+#include "dsp/ReponseEQ.h"
 #include "plugin/Reglages.h"
 
-// Zero-latency EQ engine: nine state-variable-filter stages and the output volume.
+#include <array>
+#include <cstdint>
+#include <vector>
+
+// Zero-latency EQ engine: nine state-variable-filter stages in double precision, the dynamic bells
+// and the output volume. One thread at a time; traiter never allocates, locks or waits.
 namespace vexalune
 {
 class Egaliseur
 {
 public:
+    // dynamiqueSeule: only the dynamic bells act (the linear-phase FIR carries the static curve).
     explicit Egaliseur (bool dynamiqueSeuleMode);
 
-    // Not concurrently with traiter.
+    // Not concurrently with traiter. Sizes every buffer; the next block starts at its targets.
     void preparer (double frequenceEchantillonnage, int blocMaximum, int nombreCanaux);
-    // Audio thread: clears the filter memories; the next block starts at its targets.
+    // Clears all filter memories; the next block takes its targets without smoothing.
     void reinitialiser();
-    // Audio thread: processes the block in place. Never allocates.
+    // Processes the first two channels in place; further channels pass through.
     void traiter (float* const* canaux, int nombreCanaux, int nombreEchantillons, const ReglagesEQ& reglages);
-    // Live gain change of one bell in dB (0 when it is not dynamic).
-    double gainDynamique (int cloche) const;
+    // Live gain change of bell 0..2 in dB (0 when it is not dynamic).
+    double gainDynamique (int indexCloche) const;
+
+    struct EtageEQ
+    {
+        TypeEtage type = TypeEtage::cloche;
+        CibleEtage courant, cible;
+        CoefficientsSvf coefs;
+        double a1 = 1.0, a2 = 0.0, a3 = 0.0;
+        double s1[2] = { 0.0, 0.0 };
+        double s2[2] = { 0.0, 0.0 };
+        bool enLissage = false;
+        bool actif = false;
+    };
+
+    struct DetecteurCloche
+    {
+        bool actif = false;
+        double dynCourant = 0.0, dynCible = 0.0;
+        double seuilCourant = -30.0, seuilCible = -30.0;
+        double puissance = 0.0;
+        double quantite = 0.0;
+        double gainEffectif = 0.0;
+        CoefficientsSvf coefsDebut, coefsFin;
+        double a1 = 0.0, a2 = 0.0, a3 = 0.0, k = 1.0;
+        double coefEnveloppe = 1.0;
+        double log2FreqDetecteur = 0.0, log2QDetecteur = 0.0;
+        double etat1[2] = { 0.0, 0.0 };
+        double etat2[2] = { 0.0, 0.0 };
+    };
 
     const bool dynamiqueSeule;
+    double frequence = 48000.0;
+    int32_t blocMax = 512;
+    std::array<double, 17> lissage {};
+    double attaqueDyn = 1.0, relacheDyn = 1.0;
+    std::array<EtageEQ, nombreEtages> etages {};
+    std::array<DetecteurCloche, 3> detecteurs {};
+    int32_t positionTrame = 0;
+    double volumeDb = 0.0, volumeCibleDb = 0.0, volumeLineaire = 1.0;
+    bool volumeEnRampe = false;
+    bool premierBloc = true;
+    std::array<std::vector<double>, 2> travail;
+    std::array<std::vector<double>, 2> entreeDetecteur;
+
+private:
+    bool avancerLissage (EtageEQ& etage, int pas);
+    void majEtage (int index);
+    void appliquerVolume (int nbCanaux, int m);
+    void traiterEtage (int index, int nbCanaux, int m);
+    void glisserEtage (int index, int nbCanaux, int debut, int p);
+    void filtrerEtages (const int* indices, int nombre, int nbCanaux, int debut, int fin);
+
+    // Dynamic bells (ClochesDynamiques.cpp).
+    void reglerCiblesDetecteurs (const ReglagesEQ& reglages);
+    void redemarrerDetecteurs();
+    void preparerDetecteur (EtageEQ& etage, DetecteurCloche& detecteur);
+    void reglerDetecteur (DetecteurCloche& detecteur, const CibleEtage& courant);
+    CoefficientsSvf gainCloche (const EtageEQ& etage, DetecteurCloche& detecteur) const;
+    bool majCloche (int index, DetecteurCloche& detecteur);
+    int filtrerClocheStereo (int index, DetecteurCloche& detecteur, int m);
+    int filtrerClocheMono (int index, DetecteurCloche& detecteur, int m);
+
+    // Each stage's fixed coefficients in state-space form (same states s1, s2), set by majEtage.
+    std::array<ReponseEQ::Section, nombreEtages> sections {};
 };
 } // namespace vexalune

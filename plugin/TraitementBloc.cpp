@@ -2,6 +2,7 @@
 #include "plugin/VexaluneProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
@@ -51,13 +52,17 @@ void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         traiterMoteur (modeCourant, buffer, canauxTraites, n, reglages);
         traiterMoteur (mode, tamponFondu, canauxTraites, n, reglages);
 
-        const float pas = 1.0f / (float) n;
+        // Old engine faded out (1 .. 1/n), new one faded in (0 .. (n-1)/n).
+        const float pas = n > 0 ? 1.0f / (float) n : 0.0f;
         for (int c = 0; c < canauxTraites; ++c)
         {
             auto* sortie = buffer.getWritePointer (c);
             const auto* nouveau = tamponFondu.getReadPointer (c);
             for (int i = 0; i < n; ++i)
-                sortie[i] = sortie[i] * (1.0f - pas * (float) i) + nouveau[i] * (pas * (float) i);
+            {
+                const float entrant = pas * (float) i;
+                sortie[i] = sortie[i] * (1.0f - entrant) + nouveau[i] * entrant;
+            }
         }
     }
     modeCourant = mode;
@@ -127,8 +132,14 @@ void VexaluneProcessor::capturer (const juce::AudioBuffer<float>& tampon, int n)
 
 void VexaluneProcessor::appliquerPan (juce::AudioBuffer<float>& tampon, int canaux, int n)
 {
-    const float p = juce::jlimit (-100.0f, 100.0f, brutPan->load());
-    lissagePan.setTargetValue (p);
+    const float brut = brutPan->load();
+    const float p = std::isnan (brut) ? 0.0f : juce::jlimit (-100.0f, 100.0f, brut);
+    // A target within rounding of the current one keeps the ramp in progress.
+    const float cible = lissagePan.getTargetValue();
+    const float ecart = std::abs (p - cible);
+    if (! (ecart <= std::numeric_limits<float>::epsilon() * juce::jmax (std::abs (p), std::abs (cible))
+           || ecart < std::numeric_limits<float>::min()))
+        lissagePan.setTargetValue (p);
 
     if (canaux == 2 && (lissagePan.isSmoothing() || std::abs (lissagePan.getTargetValue()) > 0.01f))
     {
