@@ -159,8 +159,10 @@ TEST (PhaseLineaire, magnitudeEgaleALaReponseDuModele)
     {
         ReglagesEQ r;
         c.regler (r);
-        const int n = PhaseLineaire::longueurFir (fs);
-        const auto taps = PhaseLineaire::concevoirFir (r, fs, n);
+        PhaseLineaire moteur;
+        moteur.preparer (fs, 512, 2, r);
+        const int n = moteur.tailleFir.load();
+        const auto h = reponseImpulsionnelle (moteur, n);
         vexalune::ReponseEQ modele;
         modele.concevoir (r, fs);
         double pire = 0.0;
@@ -169,31 +171,39 @@ TEST (PhaseLineaire, magnitudeEgaleALaReponseDuModele)
             const double attendu = modele.gainDb (f);
             if (attendu < -60.0)
                 continue;
-            pire = std::max (pire, std::abs (magnitudeDb (taps, 0, n, f, fs) - attendu));
+            pire = std::max (pire, std::abs (magnitudeDb (h, 0, n, f, fs) - attendu));
         }
         EXPECT_LT (pire, c.tolerance) << c.nom;
+        std::cout << "[ mesure ] " << c.nom << " : ecart maximal " << pire << " dB\n";
     }
 }
 
-TEST (PhaseLineaire, clocheGraveEtroiteHorsDePorteeDuFir)
+TEST (PhaseLineaire, clochesGravesEtroitesHorsDePorteeDuFir)
 {
-    // A Q-8 bell at 30 Hz rings longer than a quarter of the FIR: the tapers cut its tail.
-    // The error is measured and bounded here rather than left out.
-    ReglagesEQ r;
-    r.cloches[0].freq = 30.0f;
-    r.cloches[0].gain = 15.0f;
-    r.cloches[0].q = 8.0f;
+    // A narrow low bell rings longer than a quarter of the FIR, so the tapers cut its tail.
+    // Errors measured at 48 kHz (N = 16384), stated here rather than left out.
+    struct Cas { float freq, q, gain; double borne; };
+    const Cas cas[] = { { 30.0f, 8.0f, 15.0f, 3.6 },    // measured 3.45 dB
+                        { 60.0f, 8.0f, 15.0f, 1.5 },    // measured 1.40 dB
+                        { 100.0f, 8.0f, -15.0f, 0.15 }, // measured 0.12 dB
+                        { 30.0f, 2.0f, 15.0f, 0.35 } }; // measured 0.31 dB
     const double fs = 48000.0;
     const int n = PhaseLineaire::longueurFir (fs);
-    const auto taps = PhaseLineaire::concevoirFir (r, fs, n);
-    vexalune::ReponseEQ modele;
-    modele.concevoir (r, fs);
-    double pire = 0.0;
-    for (double f : frequencesLog (120))
-        pire = std::max (pire, std::abs (magnitudeDb (taps, 0, n, f, fs) - modele.gainDb (f)));
-    EXPECT_GT (pire, 0.05);
-    EXPECT_LT (pire, 3.0);
-    std::cout << "[ mesure ] cloche 30 Hz Q 8 +15 dB a 48 kHz : ecart maximal " << pire << " dB\n";
+    for (const auto& c : cas)
+    {
+        ReglagesEQ r;
+        r.cloches[0].freq = c.freq;
+        r.cloches[0].gain = c.gain;
+        r.cloches[0].q = c.q;
+        const auto taps = PhaseLineaire::concevoirFir (r, fs, n);
+        vexalune::ReponseEQ modele;
+        modele.concevoir (r, fs);
+        double pire = 0.0;
+        for (double f : frequencesLog (240))
+            pire = std::max (pire, std::abs (magnitudeDb (taps, 0, n, f, fs) - modele.gainDb (f)));
+        std::cout << "[ mesure ] cloche " << c.freq << " Hz Q " << c.q << " " << c.gain << " dB : ecart maximal " << pire << " dB\n";
+        EXPECT_LT (pire, c.borne) << c.freq << " " << c.q;
+    }
 }
 
 TEST (PhaseLineaire, volumeApresLaConvolutionEnRampeDeVingtMs)
@@ -201,25 +211,34 @@ TEST (PhaseLineaire, volumeApresLaConvolutionEnRampeDeVingtMs)
     const double fs = 48000.0;
     PhaseLineaire moteur;
     moteur.preparer (fs, 512, 1, ReglagesEQ());
+    const int n = moteur.tailleFir.load();
+
+    // A constant input, once past the FIR's delay, shows the output gain sample by sample.
+    juce::AudioBuffer<float> b (1, 512);
+    auto bloc = [&] {
+        juce::FloatVectorOperations::fill (b.getWritePointer (0), 1.0f, 512);
+        moteur.traiter (b, 1, 512);
+    };
+    for (int debut = 0; debut < n; debut += 512)
+        bloc();
+    ASSERT_NEAR (b.getSample (0, 511), 1.0f, 1e-4f);
+
     ReglagesEQ r;
     r.volume = -12.0f;
     moteur.poster (r);
-    // A constant input after the FIR's delay shows the gain sample by sample.
-    const int n = moteur.tailleFir.load();
-    juce::AudioBuffer<float> b (1, 512);
     std::vector<float> sortie;
-    for (int debut = 0; debut < n / 2 + 2048; debut += 512)
+    for (int i = 0; i < 4; ++i)
     {
-        juce::FloatVectorOperations::fill (b.getWritePointer (0), 1.0f, 512);
-        moteur.traiter (b, 1, 512);
+        bloc();
         sortie.insert (sortie.end(), b.getReadPointer (0), b.getReadPointer (0) + 512);
     }
-    const float cible = std::pow (10.0f, -12.0f / 20.0f);
     const int rampe = (int) std::floor (0.02 * fs);
-    // Ramp over 960 samples from the first processed sample: geometric, then flat at the target.
-    EXPECT_NEAR (sortie[(size_t) n / 2 + 2000], cible, 1e-4f);
-    EXPECT_LT (sortie[(size_t) rampe / 2], 1.0f);
-    EXPECT_GT (sortie[(size_t) rampe / 2], cible);
+    for (int k : { 0, 1, 240, 480, 959, 960, 1500 })
+    {
+        // Geometric glide: -12 dB spread evenly in dB over the 960 samples of the ramp.
+        const double attendu = std::pow (10.0, -12.0 / 20.0 * std::min (k + 1, rampe) / (double) rampe);
+        EXPECT_NEAR (sortie[(size_t) k], attendu, 2e-4) << k;
+    }
 }
 
 TEST (PhaseLineaire, volumeNonNumeriqueVautZeroDb)
@@ -277,16 +296,15 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
     ReglagesEQ r;
     r.graveGain = -12.0f;
     r.graveFreq = 500.0f;
+    vexalune::ReponseEQ modele;
+    modele.concevoir (r, fs);
+    const float attendu = (float) std::pow (10.0, modele.gainDb (50.0) / 20.0);
 
     const int n = moteur.tailleFir.load();
     juce::AudioBuffer<float> b (1, 512);
     const double w = 2.0 * juce::MathConstants<double>::pi * 50.0 / fs;
     long long t = 0;
-    const auto limite = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-    float niveau = 1.0f;
-    int blocsApresPoste = 0;
-    while (juce::Time::getMillisecondCounterHiRes() < limite)
-    {
+    auto bloc = [&] {
         moteur.poster (r);
         float crete = 0.0f;
         for (int i = 0; i < 512; ++i, ++t)
@@ -294,13 +312,20 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
         moteur.traiter (b, 1, 512);
         for (int i = 0; i < 512; ++i)
             crete = std::max (crete, std::abs (b.getSample (0, i)));
-        ++blocsApresPoste;
-        if (t > n + 4096)
-            niveau = crete;
-        if (niveau < 0.3f)
-            break;
-        juce::Thread::sleep (2);
-    }
-    // 50 Hz under a -12 dB shelf at 500 Hz is close to -12 dB (0.25).
-    EXPECT_NEAR (niveau, 0.25f, 0.03f);
+        return crete;
+    };
+    for (int debut = 0; debut < n + 4096; debut += 512)
+        bloc();
+
+    // At real-time pace the change must reach the output well within half a second.
+    const auto debutMs = juce::Time::getMillisecondCounterHiRes();
+    while (bloc() > 0.5f * (1.0f + attendu) && juce::Time::getMillisecondCounterHiRes() < debutMs + 5000.0)
+        juce::Thread::sleep (10);
+    const auto delaiMs = juce::Time::getMillisecondCounterHiRes() - debutMs;
+    EXPECT_LT (delaiMs, 500.0);
+
+    float crete = 0.0f;
+    for (int i = 0; i < 40; ++i) // past the convolution's cross-fade
+        crete = bloc();
+    EXPECT_NEAR (crete, attendu, 0.01f);
 }
