@@ -110,9 +110,13 @@ juce::AudioBuffer<float> PhaseLineaire::reponseEnTampon (const ReglagesEQ& regla
     return tampon;
 }
 
-void PhaseLineaire::preparer (double fs, int bloc, int nbCanaux, const ReglagesEQ& reglages)
+void PhaseLineaire::preparer (double fsDemandee, int bloc, int nbCanaux, const ReglagesEQ& reglages)
 {
     stopThread (2000);
+
+    // A rate that is not a positive number is taken as the 48 kHz the engine starts with,
+    // as the response model does: JUCE's convolution cannot be prepared with it.
+    const double fs = std::isfinite (fsDemandee) && fsDemandee > 0.0 ? fsDemandee : 48000.0;
 
     frequence = fs;
     tailleFir.store (longueurFir (fs));
@@ -139,8 +143,7 @@ void PhaseLineaire::preparer (double fs, int bloc, int nbCanaux, const ReglagesE
         reponsePrete = false;
     }
 
-    const bool frequenceValide = std::isfinite (fs) && fs > 0.0;
-    lissageVolume.reset (frequenceValide ? (int) std::floor (0.02 * fs) : 0);
+    lissageVolume.reset ((int) std::floor (0.02 * fs));
     lissageVolume.setCurrentAndTargetValue (gainDeVolume (reglages.volume));
 
     if (! isThreadRunning())

@@ -329,3 +329,15 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
         crete = bloc();
     EXPECT_NEAR (crete, attendu, 0.01f);
 }
+
+TEST (PhaseLineaire, frequenceInutilisablePriseCommeQuaranteHuitKilohertz)
+{
+    for (double fs : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    {
+        PhaseLineaire moteur;
+        moteur.preparer (fs, 512, 2, ReglagesEQ());
+        EXPECT_EQ (moteur.tailleFir.load(), 16384) << fs;
+        const auto h = reponseImpulsionnelle (moteur, 16384);
+        EXPECT_NEAR (h[8192], 1.0f, 1e-4f) << fs;
+    }
+}
