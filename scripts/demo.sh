@@ -20,10 +20,21 @@ echo "== Demo signal: 110 Hz and 2.5 kHz sines with a little noise, 3 s"
 "$hote" --signal "sinus:110:-18+sinus:2500:-24+bruit:-48" --duree 3 --generer "$demo/entree.wav"
 
 echo
-echo "== The installed bundle in a headless host: pan to L 40, linear phase"
-"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" \
-  --identite --regler "Pan=-40" --regler "Phase=Linear Phase" --parametres --latence \
-  --rendre "$demo/sortie.wav"
+echo "== The installed bundle in a headless host: identity, buses and parameters"
+"$hote" "$HOME/.vst3/Vexalune.vst3" --identite --bus --parametres
 
 echo
-echo "Rendered: $demo/sortie.wav (input $demo/entree.wav)"
+echo "== Channel strip: low cut 80 Hz, bell 1 -6 dB at 110 Hz, high shelf +4 dB, compressor on, pan L 40"
+"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" \
+  --regler "Low Cut=80" --regler "Bell 1 Freq=110" --regler "Bell 1 Gain=-6" --regler "High Shelf Gain=4" \
+  --regler "Comp=On" --regler "Threshold=-30" --regler "Ratio=4" --regler "Pan=-40" \
+  --latence --rendre "$demo/sortie.wav"
+
+echo
+echo "== The same in linear phase: the host is told the latency, the curve is the same"
+"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" \
+  --regler "Low Cut=80" --regler "Bell 1 Freq=110" --regler "Bell 1 Gain=-6" --regler "High Shelf Gain=4" \
+  --regler "Phase=Linear Phase" --latence --rendre "$demo/sortie-phase-lineaire.wav"
+
+echo
+echo "Rendered: $demo/sortie.wav and $demo/sortie-phase-lineaire.wav (input $demo/entree.wav)"

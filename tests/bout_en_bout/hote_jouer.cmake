@@ -30,4 +30,10 @@ dans_intervalle("transport stop time (s)" ${instantArret} 0.8 1.2)
 extraire(sortie "jouer: 1.200 s de signal en ([0-9.]+) s" duree)
 dans_intervalle("run time (s)" ${duree} 1.19 60)
 exiger(sortie "| latence 8192\n")
-exiger(sortie "niveau sortie: canal 0 crete -12.00 dBFS efficace -15.01 dBFS | canal 1 crete -12.00 dBFS efficace -15.01 dBFS\n")
+# The sine keeps its peak; after the switch to linear phase the first 8192 samples (about 0.17 s of
+# the 1.2 s) come out silent while the FIR's delay fills, which lowers the whole run's RMS by about 0.65 dB.
+exiger(sortie "niveau entree: canal 0 crete -12.00 dBFS efficace -15.01 dBFS")
+extraire(sortie "niveau sortie: canal 0 crete (-?[0-9.]+) dBFS" creteSortie)
+extraire(sortie "niveau sortie: canal 0 crete -?[0-9.]+ dBFS efficace (-?[0-9.]+) dBFS" efficaceSortie)
+dans_intervalle("output peak (dBFS)" ${creteSortie} -12.01 -11.99)
+dans_intervalle("output RMS (dBFS)" ${efficaceSortie} -15.9 -15.4)

@@ -1,5 +1,6 @@
 #include "CompteurAllocations.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <new>
 
@@ -8,32 +9,45 @@ namespace
 thread_local bool surveille = false;
 thread_local int compte = 0;
 
-void* allouer (std::size_t taille)
+inline void noter() noexcept
 {
     if (surveille)
         ++compte;
-    if (void* p = std::malloc (taille == 0 ? 1 : taille))
+}
+
+void* allouer (std::size_t n)
+{
+    noter();
+    if (void* p = std::malloc (n == 0 ? 1 : n))
         return p;
     throw std::bad_alloc();
 }
 
-void* allouerAligne (std::size_t taille, std::align_val_t alignement)
+void* allouerAligne (std::size_t n, std::align_val_t a)
 {
-    if (surveille)
-        ++compte;
-    const auto a = static_cast<std::size_t> (alignement);
-    if (void* p = std::aligned_alloc (a, (taille + a - 1) / a * a))
+    noter();
+    const auto alignement = std::max ((std::size_t) a, sizeof (void*));
+    void* p = nullptr;
+    if (posix_memalign (&p, alignement, n == 0 ? 1 : n) == 0)
         return p;
     throw std::bad_alloc();
 }
 } // namespace
 
-void* operator new (std::size_t t) { return allouer (t); }
-void* operator new[] (std::size_t t) { return allouer (t); }
-void* operator new (std::size_t t, const std::nothrow_t&) noexcept { try { return allouer (t); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t t, const std::nothrow_t&) noexcept { try { return allouer (t); } catch (...) { return nullptr; } }
-void* operator new (std::size_t t, std::align_val_t a) { return allouerAligne (t, a); }
-void* operator new[] (std::size_t t, std::align_val_t a) { return allouerAligne (t, a); }
+void* operator new (std::size_t n) { return allouer (n); }
+void* operator new[] (std::size_t n) { return allouer (n); }
+void* operator new (std::size_t n, const std::nothrow_t&) noexcept
+{
+    noter();
+    return std::malloc (n == 0 ? 1 : n);
+}
+void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
+{
+    noter();
+    return std::malloc (n == 0 ? 1 : n);
+}
+void* operator new (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
+void* operator new[] (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
@@ -42,6 +56,35 @@ void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+
+// JUCE's own buffers use malloc directly: on glibc the C allocator is counted too.
+#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
+extern "C"
+{
+void* __libc_malloc (std::size_t);
+void* __libc_calloc (std::size_t, std::size_t);
+void* __libc_realloc (void*, std::size_t);
+
+void* malloc (std::size_t n)
+{
+    noter();
+    return __libc_malloc (n);
+}
+void* calloc (std::size_t n, std::size_t taille)
+{
+    noter();
+    return __libc_calloc (n, taille);
+}
+void* realloc (void* p, std::size_t n)
+{
+    noter();
+    return __libc_realloc (p, n);
+}
+}
+constexpr bool cCompte = true;
+#else
+constexpr bool cCompte = false;
+#endif
 
 namespace essais
 {
@@ -59,5 +102,10 @@ SurveillanceAllocations::~SurveillanceAllocations()
 int SurveillanceAllocations::nombre() const
 {
     return compte;
+}
+
+bool allocateurCCompte()
+{
+    return cCompte;
 }
 } // namespace essais

@@ -1,6 +1,7 @@
 #pragma once
 
-// Counts heap allocations made by the calling thread while a SurveillanceAllocations is alive.
+// Counts heap allocations (operator new and, on glibc, the C allocator) made by the calling thread
+// while a SurveillanceAllocations is alive. The test binary's global allocator goes through it.
 namespace essais
 {
 class SurveillanceAllocations
@@ -13,4 +14,7 @@ public:
 private:
     bool precedent;
 };
+
+// True when malloc, calloc and realloc are counted as well as operator new.
+bool allocateurCCompte();
 } // namespace essais

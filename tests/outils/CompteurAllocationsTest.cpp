@@ -2,16 +2,36 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 #include <vector>
 
 TEST (CompteurAllocations, compteSeulementLeFilSurveille)
 {
-    essais::SurveillanceAllocations s;
-    std::thread autre ([] { std::vector<int> v (100); (void) v; });
+    std::atomic<int> etape { 0 };
+    std::thread autre ([&] {
+        while (etape.load() != 1)
+            std::this_thread::yield();
+        std::vector<int> v (100);
+        (void) v;
+        etape = 2;
+    });
+
+    int pendantAutre = 0, pendantCeFil = 0;
+    {
+        essais::SurveillanceAllocations s;
+        etape = 1;
+        while (etape.load() != 2)
+            std::this_thread::yield();
+        pendantAutre = s.nombre();
+        auto p = std::make_unique<std::vector<double>> (64);
+        void* c = std::malloc (64);
+        std::free (c);
+        pendantCeFil = s.nombre();
+    }
     autre.join();
-    const int avant = s.nombre();
-    auto p = std::make_unique<std::vector<double>> (64);
-    EXPECT_EQ (s.nombre() - avant, 2);
+    EXPECT_EQ (pendantAutre, 0);
+    EXPECT_GE (pendantCeFil, essais::allocateurCCompte() ? 3 : 2);
 }

@@ -1,97 +1,12 @@
-// processBlock must never allocate. Every allocation of the test binary goes through the counters below;
-// only the current thread's allocations count, and only while the flag is up around processBlock.
+// processBlock must never allocate: only the current thread's allocations count, and only around processBlock.
+#include "outils/CompteurAllocations.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <random>
 #include <vector>
-
-namespace
-{
-thread_local bool compter = false;
-std::atomic<long> allocations { 0 };
-
-inline void noter() noexcept
-{
-    if (compter)
-        allocations.fetch_add (1, std::memory_order_relaxed);
-}
-
-void* allouer (std::size_t n)
-{
-    noter();
-    if (void* p = std::malloc (n == 0 ? 1 : n))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allouerAligne (std::size_t n, std::align_val_t a)
-{
-    noter();
-    const auto alignement = std::max ((std::size_t) a, sizeof (void*));
-    void* p = nullptr;
-    if (posix_memalign (&p, alignement, n == 0 ? 1 : n) == 0)
-        return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new (std::size_t n) { return allouer (n); }
-void* operator new[] (std::size_t n) { return allouer (n); }
-void* operator new (std::size_t n, const std::nothrow_t&) noexcept
-{
-    noter();
-    return std::malloc (n == 0 ? 1 : n);
-}
-void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
-{
-    noter();
-    return std::malloc (n == 0 ? 1 : n);
-}
-void* operator new (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
-void* operator new[] (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-
-// JUCE's own buffers use malloc directly: on glibc the C allocator is counted too.
-#if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
-extern "C"
-{
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
-
-void* malloc (std::size_t n)
-{
-    noter();
-    return __libc_malloc (n);
-}
-void* calloc (std::size_t n, std::size_t taille)
-{
-    noter();
-    return __libc_calloc (n, taille);
-}
-void* realloc (void* p, std::size_t n)
-{
-    noter();
-    return __libc_realloc (p, n);
-}
-}
-constexpr bool allocateurCCompte = true;
-#else
-constexpr bool allocateurCCompte = false;
-#endif
 
 namespace
 {
@@ -112,18 +27,6 @@ struct TeteDeLecture : juce::AudioPlayHead
     }
 };
 } // namespace
-
-TEST (Allocation, compteurVoitLesAllocations)
-{
-    allocations = 0;
-    compter = true;
-    auto* v = new std::vector<int> (100);
-    void* c = std::malloc (64);
-    compter = false;
-    std::free (c);
-    delete v;
-    EXPECT_GE (allocations.load(), allocateurCCompte ? 3 : 2);
-}
 
 // Many blocks of 1 to 8192 samples (most larger than the prepared 512), with every kind of parameter
 // change between them, mode switches, dynamic bells, pan moves and the transport toggling, mono and stereo.
@@ -175,12 +78,14 @@ TEST (Allocation, processBlockNAllouePas)
                     d[(size_t) i] = 0.5f * u (alea);
             juce::AudioBuffer<float> tampon (pointeurs.data(), canaux, n);
 
-            allocations = 0;
-            compter = true;
-            p.processBlock (tampon, midi);
-            compter = false;
-            total += allocations.load();
-            ASSERT_EQ (allocations.load(), 0) << "block " << tour << " of " << n << " samples, " << canaux << " channel(s)";
+            int allocations = 0;
+            {
+                essais::SurveillanceAllocations surveillance;
+                p.processBlock (tampon, midi);
+                allocations = surveillance.nombre();
+            }
+            total += allocations;
+            ASSERT_EQ (allocations, 0) << "block " << tour << " of " << n << " samples, " << canaux << " channel(s)";
         }
         EXPECT_EQ (total, 0);
         p.setPlayHead (nullptr);
