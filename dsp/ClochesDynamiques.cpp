@@ -52,30 +52,32 @@ void Egaliseur::redemarrerDetecteurs()
         d.actif = false;
         if (d.dynCible > 0.0)
         {
-            preparerDetecteur (e, d);
-            e.coefs = d.coefsFin = d.coefsDebut = gainCloche (e, d);
+            preparerDetecteur ((int) (3 + b), d);
+            e.coefs = d.coefsFin = d.coefsDebut = gainCloche ((int) (3 + b), d);
         }
     }
 }
 
-void Egaliseur::preparerDetecteur (EtageEQ& e, DetecteurCloche& d)
+void Egaliseur::preparerDetecteur (int index, DetecteurCloche& d)
 {
+    auto& e = etages[(size_t) index];
     d.actif = true;
     d.coefsDebut = d.coefsFin = e.coefs;
     d.gainEffectif = dynamiqueSeule ? 0.0 : e.courant.gainDb;
     d.seuilCourant = d.seuilCible;
     d.quantite = d.puissance = 0.0;
     d.etat1[0] = d.etat1[1] = d.etat2[0] = d.etat2[1] = 0.0;
-    reglerDetecteur (d, e.courant);
+    reglerDetecteur (index, d);
     e.actif = true;
 }
 
-void Egaliseur::reglerDetecteur (DetecteurCloche& d, const CibleEtage& courant)
+// The detector follows its bell's smoothed frequency and Q.
+void Egaliseur::reglerDetecteur (int index, DetecteurCloche& d)
 {
+    const auto& courant = etages[(size_t) index].courant;
     const double f = std::exp2 (courant.log2Freq);
-    const double q = std::exp2 (courant.log2Q);
-    const double g = std::tan (pi * f / frequence);
-    d.k = 1.0 / q;
+    const double g = tangente (index, courant.log2Freq); // tan(π·f / fs)
+    d.k = 1.0 / facteurQ (index, courant.log2Q);
     d.a1 = 1.0 / ((d.k + g) * g + 1.0);
     d.a2 = d.a1 * g;
     d.a3 = d.a2 * g;
@@ -85,16 +87,18 @@ void Egaliseur::reglerDetecteur (DetecteurCloche& d, const CibleEtage& courant)
     d.log2QDetecteur = courant.log2Q;
 }
 
-CoefficientsSvf Egaliseur::gainCloche (const EtageEQ& e, DetecteurCloche& d) const
+CoefficientsSvf Egaliseur::gainCloche (int index, DetecteurCloche& d)
 {
-    const double g = e.courant.gainDb;
+    const auto& c = etages[(size_t) index].courant;
+    const double g = c.gainDb;
     const double dyn = d.dynCourant;
     const double q = d.quantite;
     d.gainEffectif = dynamiqueSeule ? g * q * dyn : g * (1.0 - (1.0 - q) * dyn);
-    return coefficientsSvf (TypeEtage::cloche, { e.courant.log2Freq, e.courant.log2Q, d.gainEffectif, 0.0 }, frequence);
+    return coefficients (index, { c.log2Freq, c.log2Q, d.gainEffectif, 0.0 });
 }
 
-// Once per 16-sample frame. False when the bell has stopped being dynamic: it then goes on as a static stage.
+// Once per 16-sample frame. False when the bell has stopped being dynamic: it then goes on as a static
+// stage. Runs ahead of the filtering, so an idle stage's states are cleared at the chunk's end instead.
 bool Egaliseur::majCloche (int index, DetecteurCloche& d)
 {
     auto& e = etages[(size_t) index];
@@ -107,7 +111,7 @@ bool Egaliseur::majCloche (int index, DetecteurCloche& d)
         if (e.courant == e.cible)
         {
             e.enLissage = false;
-            majEtage (index);
+            majEtage (index, false);
         }
         else
         {
@@ -130,179 +134,122 @@ bool Egaliseur::majCloche (int index, DetecteurCloche& d)
     e.enLissage = ! (etageFini && d.dynCourant == d.dynCible && d.seuilCourant == d.seuilCible);
 
     if (e.courant.log2Freq != d.log2FreqDetecteur || e.courant.log2Q != d.log2QDetecteur)
-        reglerDetecteur (d, e.courant);
+        reglerDetecteur (index, d);
 
     d.coefsDebut = d.coefsFin;
-    d.coefsFin = gainCloche (e, d);
+    d.coefsFin = gainCloche (index, d);
     e.coefs = d.coefsFin;
     return true;
 }
 
-int Egaliseur::filtrerClocheStereo (int index, DetecteurCloche& d, int m)
+// The dynamic bells over the n samples of a segment, frame piece by frame piece: at each frame start the
+// level becomes an amount and the amount new end coefficients (majCloche); inside the frame each bell's
+// coefficients move linearly towards them. The detectors run together on the engine's input; in each,
+// the louder channel drives the envelope.
+template <int nbCanaux>
+void Egaliseur::remplirCloches (int debut, int n, int* fait)
 {
-    auto& e = etages[(size_t) index];
-    double* t0 = travail[0].data();
-    double* t1 = travail[1].data();
-    const double* x0 = entreeDetecteur[0].data();
-    const double* x1 = entreeDetecteur[1].data();
-
-    double s10 = e.s1[0], s20 = e.s2[0], s11 = e.s1[1], s21 = e.s2[1];
-    double e10 = d.etat1[0], e20 = d.etat2[0], e11 = d.etat1[1], e21 = d.etat2[1];
-    double p = d.puissance;
-
-    int i = 0;
-    while (i < m)
+    int actives[3];
+    int nombre = 0;
+    double e1[3][2] = {}, e2[3][2] = {}, p[3] = {};
+    for (int b = 0; b < 3; ++b)
     {
-        const int pos = (i + positionTrame) & 15;
+        if (curseurs[(size_t) (3 + b)].source != Source::dynamique)
+            continue;
+        const auto& d = detecteurs[(size_t) b];
+        for (int c = 0; c < nbCanaux; ++c)
+        {
+            e1[b][c] = d.etat1[c];
+            e2[b][c] = d.etat2[c];
+        }
+        p[b] = d.puissance;
+        actives[nombre++] = b;
+    }
+    const double* x[2] = { entreeDetecteur[0].data(), entreeDetecteur[1].data() };
+
+    int q = 0;
+    while (q < n && nombre > 0)
+    {
+        const int s0 = debut + q;
+        const int pos = (s0 + positionTrame) & 15;
         if (pos == 0)
         {
-            // States go back first: a bell that stops here may clear them.
-            e.s1[0] = s10;
-            e.s2[0] = s20;
-            e.s1[1] = s11;
-            e.s2[1] = s21;
-            d.puissance = p;
-            if (! majCloche (index, d))
-                return i;
+            for (int i = 0; i < nombre;)
+            {
+                const int b = actives[i];
+                auto& d = detecteurs[(size_t) b];
+                d.puissance = p[b];
+                if (majCloche (3 + b, d))
+                {
+                    ++i;
+                    continue;
+                }
+                // majCloche emptied the detector; the bell goes on as a static stage from here.
+                curseurs[(size_t) (3 + b)] = { Source::glisse, {}, {}, 0, 0, false };
+                fait[3 + b] = q;
+                actives[i] = actives[--nombre];
+            }
         }
 
-        const int n = std::min (m - i, 16 - pos);
-        const auto& cd = d.coefsDebut;
-        const auto& cf = d.coefsFin;
-        const double dg = cf.g - cd.g, dk = cf.k - cd.k, dm0 = cf.m0 - cd.m0, dm1 = cf.m1 - cd.m1, dm2 = cf.m2 - cd.m2;
-        const double da1 = d.a1, da2 = d.a2, da3 = d.a3, dkb = d.k, ce = d.coefEnveloppe;
-
-        for (int j = 1; j <= n; ++j, ++i)
+        const int r = std::min (n - q, 16 - pos);
+        double da1[3], da2[3], da3[3], dk[3], ce[3];
+        for (int i = 0; i < nombre; ++i)
         {
-            const double t = (pos + j) * (1.0 / 16.0);
-            const double g = cd.g + dg * t;
-            const double k = cd.k + dk * t;
-            const double m0 = cd.m0 + dm0 * t;
-            const double m1 = cd.m1 + dm1 * t;
-            const double m2 = cd.m2 + dm2 * t;
-            const double a1 = 1.0 / ((g + k) * g + 1.0);
-            const double a2 = a1 * g;
-            const double a3 = a2 * g;
-
+            const int b = actives[i];
+            const auto& d = detecteurs[(size_t) b];
+            const auto& cd = d.coefsDebut;
+            const auto& cf = d.coefsFin;
+            const double dg = cf.g - cd.g, dkk = cf.k - cd.k, dm0 = cf.m0 - cd.m0, dm1 = cf.m1 - cd.m1,
+                         dm2 = cf.m2 - cd.m2;
+            auto& l = lignes[(size_t) (3 + b)];
+            for (int j = 1; j <= r; ++j)
             {
-                const double x = t0[i];
-                const double v3 = x - s20;
-                const double bande = a1 * s10 + a2 * v3;
-                const double bas = s20 + a2 * s10 + a3 * v3;
-                s10 = 2.0 * bande - s10;
-                s20 = 2.0 * bas - s20;
-                const double y = m0 * x + m1 * bande + m2 * bas;
-                t0[i] = std::abs (y) < plancher ? 0.0 : y;
+                const double t = (pos + j) * (1.0 / 16.0);
+                l.ecrire (q + j - 1, cd.g + dg * t, cd.k + dkk * t, cd.m0 + dm0 * t, cd.m1 + dm1 * t, cd.m2 + dm2 * t,
+                          plancher);
             }
-            {
-                const double x = t1[i];
-                const double v3 = x - s21;
-                const double bande = a1 * s11 + a2 * v3;
-                const double bas = s21 + a2 * s11 + a3 * v3;
-                s11 = 2.0 * bande - s11;
-                s21 = 2.0 * bas - s21;
-                const double y = m0 * x + m1 * bande + m2 * bas;
-                t1[i] = std::abs (y) < plancher ? 0.0 : y;
-            }
-
-            const double v30 = x0[i] - e20;
-            const double b0 = da1 * e10 + da2 * v30;
-            const double l0 = e20 + da2 * e10 + da3 * v30;
-            e10 = 2.0 * b0 - e10;
-            e20 = 2.0 * l0 - e20;
-            const double v31 = x1[i] - e21;
-            const double b1 = da1 * e11 + da2 * v31;
-            const double l1 = e21 + da2 * e11 + da3 * v31;
-            e11 = 2.0 * b1 - e11;
-            e21 = 2.0 * l1 - e21;
-            const double y0 = dkb * b0, y1 = dkb * b1;
-            p += (std::max (y0 * y0, y1 * y1) - p) * ce;
+            da1[i] = d.a1;
+            da2[i] = d.a2;
+            da3[i] = d.a3;
+            dk[i] = d.k;
+            ce[i] = d.coefEnveloppe;
         }
+
+        for (int s = s0; s < s0 + r; ++s)
+            for (int i = 0; i < nombre; ++i)
+            {
+                const int b = actives[i];
+                double y2 = 0.0;
+                for (int c = 0; c < nbCanaux; ++c)
+                {
+                    const double v3 = x[c][s] - e2[b][c];
+                    const double bande = da1[i] * e1[b][c] + da2[i] * v3;
+                    const double bas = e2[b][c] + da2[i] * e1[b][c] + da3[i] * v3;
+                    e1[b][c] = 2.0 * bande - e1[b][c];
+                    e2[b][c] = 2.0 * bas - e2[b][c];
+                    const double y = dk[i] * bande;
+                    y2 = std::max (y2, y * y);
+                }
+                p[b] += (y2 - p[b]) * ce[i];
+            }
+        q += r;
     }
 
-    assainir (s10, s20);
-    assainir (s11, s21);
-    assainir (e10, e20);
-    assainir (e11, e21);
-    e.s1[0] = s10;
-    e.s2[0] = s20;
-    e.s1[1] = s11;
-    e.s2[1] = s21;
-    d.etat1[0] = e10;
-    d.etat2[0] = e20;
-    d.etat1[1] = e11;
-    d.etat2[1] = e21;
-    d.puissance = (std::isfinite (p) && p > plancher) ? p : 0.0;
-    return m;
-}
-
-int Egaliseur::filtrerClocheMono (int index, DetecteurCloche& d, int m)
-{
-    auto& e = etages[(size_t) index];
-    double* t0 = travail[0].data();
-    const double* x0 = entreeDetecteur[0].data();
-
-    double s10 = e.s1[0], s20 = e.s2[0];
-    double e10 = d.etat1[0], e20 = d.etat2[0];
-    double p = d.puissance;
-
-    int i = 0;
-    while (i < m)
+    for (int i = 0; i < nombre; ++i)
     {
-        const int pos = (i + positionTrame) & 15;
-        if (pos == 0)
+        const int b = actives[i];
+        auto& d = detecteurs[(size_t) b];
+        for (int c = 0; c < nbCanaux; ++c)
         {
-            e.s1[0] = s10;
-            e.s2[0] = s20;
-            d.puissance = p;
-            if (! majCloche (index, d))
-                return i;
+            assainir (e1[b][c], e2[b][c]);
+            d.etat1[c] = e1[b][c];
+            d.etat2[c] = e2[b][c];
         }
-
-        const int n = std::min (m - i, 16 - pos);
-        const auto& cd = d.coefsDebut;
-        const auto& cf = d.coefsFin;
-        const double dg = cf.g - cd.g, dk = cf.k - cd.k, dm0 = cf.m0 - cd.m0, dm1 = cf.m1 - cd.m1, dm2 = cf.m2 - cd.m2;
-        const double da1 = d.a1, da2 = d.a2, da3 = d.a3, dkb = d.k, ce = d.coefEnveloppe;
-
-        for (int j = 1; j <= n; ++j, ++i)
-        {
-            const double t = (pos + j) * (1.0 / 16.0);
-            const double g = cd.g + dg * t;
-            const double k = cd.k + dk * t;
-            const double m0 = cd.m0 + dm0 * t;
-            const double m1 = cd.m1 + dm1 * t;
-            const double m2 = cd.m2 + dm2 * t;
-            const double a1 = 1.0 / ((g + k) * g + 1.0);
-            const double a2 = a1 * g;
-            const double a3 = a2 * g;
-
-            const double x = t0[i];
-            const double v3 = x - s20;
-            const double bande = a1 * s10 + a2 * v3;
-            const double bas = s20 + a2 * s10 + a3 * v3;
-            s10 = 2.0 * bande - s10;
-            s20 = 2.0 * bas - s20;
-            const double y = m0 * x + m1 * bande + m2 * bas;
-            t0[i] = std::abs (y) < plancher ? 0.0 : y;
-
-            const double v30 = x0[i] - e20;
-            const double b0 = da1 * e10 + da2 * v30;
-            const double l0 = e20 + da2 * e10 + da3 * v30;
-            e10 = 2.0 * b0 - e10;
-            e20 = 2.0 * l0 - e20;
-            const double y0 = dkb * b0;
-            p += (y0 * y0 - p) * ce;
-        }
+        d.puissance = (std::isfinite (p[b]) && p[b] > plancher) ? p[b] : 0.0;
+        fait[3 + b] = n;
     }
-
-    assainir (s10, s20);
-    assainir (e10, e20);
-    e.s1[0] = s10;
-    e.s2[0] = s20;
-    d.etat1[0] = e10;
-    d.etat2[0] = e20;
-    d.puissance = (std::isfinite (p) && p > plancher) ? p : 0.0;
-    return m;
 }
+
+template void Egaliseur::remplirCloches<1> (int, int, int*);
+template void Egaliseur::remplirCloches<2> (int, int, int*);
 } // namespace vexalune

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
 
 namespace vexalune
 {
@@ -21,10 +26,13 @@ inline bool estCloche (int index) noexcept
     return index >= 3 && index <= 5;
 }
 
+// 10^(db/20), as exp: the volume ramp evaluates it at every sample.
 double dbVersLineaire (double db) noexcept
 {
-    return std::pow (10.0, db / 20.0);
+    return std::exp (db * 0.11512925464970228420); // ln(10) / 20
 }
+
+constexpr double inconnu = std::numeric_limits<double>::quiet_NaN();
 } // namespace
 
 Egaliseur::Egaliseur (bool dynamiqueSeuleMode) : dynamiqueSeule (dynamiqueSeuleMode) {}
@@ -45,6 +53,9 @@ void Egaliseur::preparer (double fs, int bloc, int)
 
     for (auto& d : detecteurs)
         d = DetecteurCloche {};
+    // The tangent terms depend on the rate: nothing cached survives a preparation.
+    for (auto& t : termes)
+        t = { inconnu, 0.0, inconnu, 1.0, inconnu, 1.0 };
 
     CiblesEtages cibles;
     volumeDb = volumeCibleDb = ciblesEtages (ReglagesEQ {}, frequence, cibles);
@@ -82,18 +93,67 @@ double Egaliseur::gainDynamique (int indexCloche) const
     return d.dynCible > 0.0 ? d.gainEffectif : 0.0;
 }
 
-void Egaliseur::majEtage (int index)
+// tan(π·f / fs) of a stage, kept while its frequency stands still. The two sections of a cut share their
+// frequency, so each takes the other's value when it is the one wanted.
+double Egaliseur::tangente (int index, double log2Freq)
+{
+    auto& t = termes[(size_t) index];
+    if (log2Freq != t.log2Freq)
+    {
+        const int jumeau = index == 0 ? 1 : index == 1 ? 0 : index == 7 ? 8 : index == 8 ? 7 : -1;
+        if (jumeau >= 0 && termes[(size_t) jumeau].log2Freq == log2Freq)
+            t.g0 = termes[(size_t) jumeau].g0;
+        else
+            t.g0 = termeFrequence (log2Freq, frequence);
+        t.log2Freq = log2Freq;
+    }
+    return t.g0;
+}
+
+double Egaliseur::facteurQ (int index, double log2Q)
+{
+    auto& t = termes[(size_t) index];
+    if (log2Q != t.log2Q)
+    {
+        t.log2Q = log2Q;
+        t.q = termeQ (log2Q);
+    }
+    return t.q;
+}
+
+// Same values as coefficientsSvf, recomputing only the terms whose input moved.
+CoefficientsSvf Egaliseur::coefficients (int index, const CibleEtage& c)
+{
+    auto& t = termes[(size_t) index];
+    const auto type = etages[(size_t) index].type;
+    const double g0 = tangente (index, c.log2Freq);
+    const double q = facteurQ (index, c.log2Q);
+    double a = 1.0;
+    if (type != TypeEtage::passeHaut && type != TypeEtage::passeBas)
+    {
+        if (c.gainDb != t.gainDb)
+        {
+            t.gainDb = c.gainDb;
+            t.a = termeGain (c.gainDb);
+        }
+        a = t.a;
+    }
+    return coefficientsDepuisTermes (type, g0, q, a, c.melange);
+}
+
+// viderEtats false: the caller is ahead of the filtering and clears an idle stage's states at the chunk's end.
+void Egaliseur::majEtage (int index, bool viderEtats)
 {
     auto& e = etages[(size_t) index];
     e.enLissage = false;
-    e.coefs = coefficientsSvf (e.type, e.courant, frequence);
+    e.coefs = coefficients (index, e.courant);
     const double g = e.coefs.g;
     e.a1 = 1.0 / ((g + e.coefs.k) * g + 1.0);
     e.a2 = e.a1 * g;
     e.a3 = e.a2 * g;
     sections[(size_t) index] = ReponseEQ::sectionDe (e.coefs);
     e.actif = ! etageNeutre (e.type, e.courant);
-    if (! e.actif)
+    if (! e.actif && viderEtats)
         e.s1[0] = e.s1[1] = e.s2[0] = e.s2[1] = 0.0;
 }
 
@@ -180,7 +240,7 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
     {
         for (size_t b = 0; b < 3; ++b)
             if (! detecteurs[b].actif && detecteurs[b].dynCible > 0.0)
-                preparerDetecteur (etages[3 + b], detecteurs[b]);
+                preparerDetecteur ((int) (3 + b), detecteurs[b]);
     }
 
     bool aFaire = volumeEnRampe || volumeLineaire != 1.0;
@@ -209,26 +269,7 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
                 std::copy (t, t + m, entreeDetecteur[(size_t) c].data());
         }
 
-        // Consecutive fixed stages run fused, sample by sample through all of them.
-        int groupe[nombreEtages];
-        int nombre = 0;
-        for (int i = 0; i < nombreEtages; ++i)
-        {
-            const auto& e = etages[(size_t) i];
-            const bool dynamique = estCloche (i) && detecteurs[(size_t) (i - 3)].actif;
-            if (! dynamique && ! e.enLissage)
-            {
-                if (e.actif)
-                    groupe[nombre++] = i;
-                continue;
-            }
-            if (nombre > 0)
-                filtrerEtages (groupe, nombre, nc, 0, m);
-            nombre = 0;
-            traiterEtage (i, nc, m);
-        }
-        if (nombre > 0)
-            filtrerEtages (groupe, nombre, nc, 0, m);
+        traiterTroncon (nc, m);
 
         appliquerVolume (nc, m);
 
@@ -244,93 +285,256 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
     }
 }
 
-void Egaliseur::traiterEtage (int index, int nc, int m)
+#if defined(__SSE2__) || defined(_M_X64)
+template <>
+void Egaliseur::filtrerSegment<2> (const int* indices, int nombre, int debut, int n);
+#endif
+
+// The nine stages over one chunk. When every running stage is fixed, one fused pass in state-space form;
+// otherwise segment by segment: each running stage writes its per-sample coefficients (fixed, gliding in
+// 16-sample steps from the chunk's start, or following its dynamic bell's frames), then one fused pass
+// takes every sample through all of them. Each stage sees the same coefficients, sample for sample, as
+// if it ran alone over the chunk; only the order of the work changes.
+void Egaliseur::traiterTroncon (int nc, int m)
 {
-    auto& e = etages[(size_t) index];
-    int debut = 0;
-    if (estCloche (index) && detecteurs[(size_t) (index - 3)].actif)
+    int liste[nombreEtages];
+    int nombre = 0;
+    bool general = false;
+    for (int i = 0; i < nombreEtages; ++i)
     {
-        auto& d = detecteurs[(size_t) (index - 3)];
-        debut = nc == 2 ? filtrerClocheStereo (index, d, m) : filtrerClocheMono (index, d, m);
-        if (debut >= m)
-            return;
+        const auto& e = etages[(size_t) i];
+        auto& c = curseurs[(size_t) i];
+        if (estCloche (i) && detecteurs[(size_t) (i - 3)].actif)
+            c.source = Source::dynamique;
+        else if (e.enLissage)
+            c = { Source::glisse, {}, {}, 0, 0, false };
+        else if (e.actif)
+            c.source = Source::fixe;
+        else
+            continue;
+        general = general || c.source != Source::fixe;
+        liste[nombre++] = i;
     }
-    if (! e.enLissage && ! e.actif)
+    if (nombre == 0)
         return;
-
-    while (e.enLissage && debut < m)
+    if (! general)
     {
-        const int p = std::min (16, m - debut);
-        glisserEtage (index, nc, debut, p);
-        debut += p;
+        filtrerFixes (liste, nombre, nc, m);
+        return;
     }
-    if (e.actif && debut < m)
-        filtrerEtages (&index, 1, nc, debut, m);
 
-    for (int c = 0; c < nc; ++c)
-        assainir (e.s1[c], e.s2[c]);
+    const bool cloches = curseurs[3].source == Source::dynamique || curseurs[4].source == Source::dynamique
+                         || curseurs[5].source == Source::dynamique;
+    for (int debut = 0; debut < m; debut += tailleSegment)
+    {
+        const int n = std::min (tailleSegment, m - debut);
+        int fait[nombreEtages] = {};
+        if (cloches)
+        {
+            if (nc == 2)
+                remplirCloches<2> (debut, n, fait);
+            else
+                remplirCloches<1> (debut, n, fait);
+        }
+        for (int q = 0; q < nombre; ++q)
+            remplirLignes (liste[q], debut, fait[liste[q]], n, m);
+        if (nc == 2)
+            filtrerSegment<2> (liste, nombre, debut, n);
+        else
+            filtrerSegment<1> (liste, nombre, debut, n);
+    }
+
+    for (int q = 0; q < nombre; ++q)
+    {
+        auto& e = etages[(size_t) liste[q]];
+        if (! e.actif) // finished its glide as neutral, or a bell that stopped at 0 dB
+            e.s1[0] = e.s1[1] = e.s2[0] = e.s2[1] = 0.0;
+        for (int c = 0; c < nc; ++c)
+            assainir (e.s1[c], e.s2[c]);
+    }
 }
 
-// One smoothing step of p samples: the coefficients move linearly from the step's start values to
-// those of the advanced target, the last sample using the new values.
-void Egaliseur::glisserEtage (int index, int nc, int debut, int p)
+// Coefficients of a fixed or gliding stage for samples [depuis, n) of the segment.
+void Egaliseur::remplirLignes (int index, int debut, int depuis, int n, int m)
+{
+    auto& c = curseurs[(size_t) index];
+    int fait = depuis;
+    while (fait < n)
+    {
+        if (c.source == Source::glisse)
+        {
+            fait += remplirGlissement (index, fait, debut + fait, n - fait, m);
+        }
+        else if (c.source == Source::fixe)
+        {
+            const auto& x = sections[(size_t) index];
+            auto& l = lignes[(size_t) index];
+            for (int j = fait; j < n; ++j)
+            {
+                l.a11[j] = x.a11;
+                l.b1[j] = x.b1;
+                l.a22[j] = x.a22;
+                l.b2[j] = x.b2;
+                l.c1[j] = x.c1;
+                l.c2[j] = x.c2;
+                l.d[j] = x.d;
+                l.plancher[j] = 0.0;
+            }
+            fait = n;
+        }
+        else
+        {
+            break; // a dynamic bell: remplirCloches covered it
+        }
+    }
+}
+
+// Smoothing steps of p = min(16, samples left in the chunk): the coefficients move linearly from the
+// step's start values to those of the advanced target, the step's last sample using the new values.
+int Egaliseur::remplirGlissement (int index, int ligne, int echantillon, int n, int m)
 {
     auto& e = etages[(size_t) index];
-    const CoefficientsSvf depart = e.coefs;
-    const bool fini = avancerLissage (e, p);
-    e.coefs = coefficientsSvf (e.type, e.courant, frequence);
+    auto& c = curseurs[(size_t) index];
+    if (c.position == c.longueur)
+    {
+        if (! e.enLissage)
+        {
+            c.source = Source::fixe;
+            return 0;
+        }
+        c.longueur = std::min (16, m - echantillon);
+        c.position = 0;
+        c.depart = e.coefs;
+        c.fini = avancerLissage (e, c.longueur);
+        e.coefs = coefficients (index, e.courant);
+        c.fin = e.coefs;
+    }
 
-    const double dg = e.coefs.g - depart.g, dk = e.coefs.k - depart.k;
-    const double dm0 = e.coefs.m0 - depart.m0, dm1 = e.coefs.m1 - depart.m1, dm2 = e.coefs.m2 - depart.m2;
+    const int r = std::min (c.longueur - c.position, n);
+    const auto& d = c.depart;
+    const double dg = c.fin.g - d.g, dk = c.fin.k - d.k;
+    const double dm0 = c.fin.m0 - d.m0, dm1 = c.fin.m1 - d.m1, dm2 = c.fin.m2 - d.m2;
+    // For p up to 16, p·(1/p) is exactly 1: the step's last sample takes the new values.
+    const double inverse = 1.0 / (double) c.longueur;
+    auto& l = lignes[(size_t) index];
+    for (int q = 0; q < r; ++q)
+    {
+        const double f = (double) (c.position + q + 1) * inverse;
+        l.ecrire (ligne + q, d.g + dg * f, d.k + dk * f, d.m0 + dm0 * f, d.m1 + dm1 * f, d.m2 + dm2 * f, 0.0);
+    }
+    c.position += r;
+
+    if (c.position == c.longueur && c.fini)
+        majEtage (index, false);
+    return r;
+}
+
+// Every sample through every listed stage in turn, with that sample's coefficients.
+template <int nbCanaux>
+void Egaliseur::filtrerSegment (const int* indices, int nombre, int debut, int n)
+{
+    double s1[nombreEtages][2], s2[nombreEtages][2];
+    const Lignes* l[nombreEtages];
+    bool plancher[nombreEtages];
+    for (int q = 0; q < nombre; ++q)
+    {
+        const auto& e = etages[(size_t) indices[q]];
+        for (int c = 0; c < nbCanaux; ++c)
+        {
+            s1[q][c] = e.s1[c];
+            s2[q][c] = e.s2[c];
+        }
+        l[q] = &lignes[(size_t) indices[q]];
+        plancher[q] = curseurs[(size_t) indices[q]].source == Source::dynamique || l[q]->plancher[0] > 0.0;
+    }
+
+    double* t[2] = { travail[0].data() + debut, travail[1].data() + debut };
+    for (int j = 0; j < n; ++j)
+    {
+        double x[2] = { 0.0, 0.0 };
+        for (int c = 0; c < nbCanaux; ++c)
+            x[c] = t[c][j];
+        for (int q = 0; q < nombre; ++q)
+        {
+            const Lignes& k = *l[q];
+            for (int c = 0; c < nbCanaux; ++c)
+            {
+                const double a = s1[q][c], b = s2[q][c], v = x[c];
+                const double y = k.c1[j] * a + k.c2[j] * b + k.d[j] * v;
+                s1[q][c] = k.a11[j] * a + k.b1[j] * (v - b);
+                s2[q][c] = k.b1[j] * a + k.a22[j] * b + k.b2[j] * v;
+                x[c] = y;
+            }
+            if (plancher[q])
+                for (int c = 0; c < nbCanaux; ++c)
+                    if (std::abs (x[c]) < k.plancher[j])
+                        x[c] = 0.0;
+        }
+        for (int c = 0; c < nbCanaux; ++c)
+            t[c][j] = x[c];
+    }
+
+    for (int q = 0; q < nombre; ++q)
+        for (int c = 0; c < nbCanaux; ++c)
+        {
+            etages[(size_t) indices[q]].s1[c] = s1[q][c];
+            etages[(size_t) indices[q]].s2[c] = s2[q][c];
+        }
+}
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Two channels side by side in one register: the same equations, half the instructions.
+template <>
+void Egaliseur::filtrerSegment<2> (const int* indices, int nombre, int debut, int n)
+{
+    __m128d s1[nombreEtages], s2[nombreEtages];
+    const Lignes* l[nombreEtages];
+    bool plancher[nombreEtages];
+    for (int q = 0; q < nombre; ++q)
+    {
+        const auto& e = etages[(size_t) indices[q]];
+        s1[q] = _mm_loadu_pd (e.s1);
+        s2[q] = _mm_loadu_pd (e.s2);
+        l[q] = &lignes[(size_t) indices[q]];
+        plancher[q] = curseurs[(size_t) indices[q]].source == Source::dynamique || l[q]->plancher[0] > 0.0;
+    }
+
+    const __m128d signe = _mm_set1_pd (-0.0);
     double* t0 = travail[0].data() + debut;
     double* t1 = travail[1].data() + debut;
-    double s10 = e.s1[0], s20 = e.s2[0], s11 = e.s1[1], s21 = e.s2[1];
-
-    for (int j = 1; j <= p; ++j)
+    for (int j = 0; j < n; ++j)
     {
-        const double f = (double) j / (double) p;
-        const double g = depart.g + dg * f;
-        const double k = depart.k + dk * f;
-        const double m0 = depart.m0 + dm0 * f;
-        const double m1 = depart.m1 + dm1 * f;
-        const double m2 = depart.m2 + dm2 * f;
-        const double a1 = 1.0 / ((g + k) * g + 1.0);
-        const double a2 = a1 * g;
-        const double a3 = a2 * g;
-
+        __m128d x = _mm_set_pd (t1[j], t0[j]);
+        for (int q = 0; q < nombre; ++q)
         {
-            const double x = t0[j - 1];
-            const double v3 = x - s20;
-            const double bande = a1 * s10 + a2 * v3;
-            const double bas = s20 + a2 * s10 + a3 * v3;
-            s10 = 2.0 * bande - s10;
-            s20 = 2.0 * bas - s20;
-            t0[j - 1] = m0 * x + m1 * bande + m2 * bas;
+            const Lignes& k = *l[q];
+            const __m128d a = s1[q], b = s2[q];
+            const __m128d b1 = _mm_set1_pd (k.b1[j]);
+            __m128d y = _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.c1[j]), a), _mm_mul_pd (_mm_set1_pd (k.c2[j]), b)),
+                                    _mm_mul_pd (_mm_set1_pd (k.d[j]), x));
+            s1[q] = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.a11[j]), a), _mm_mul_pd (b1, _mm_sub_pd (x, b)));
+            s2[q] = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b1, a), _mm_mul_pd (_mm_set1_pd (k.a22[j]), b)),
+                                _mm_mul_pd (_mm_set1_pd (k.b2[j]), x));
+            if (plancher[q])
+                y = _mm_andnot_pd (_mm_cmplt_pd (_mm_andnot_pd (signe, y), _mm_set1_pd (k.plancher[j])), y);
+            x = y;
         }
-        if (nc == 2)
-        {
-            const double x = t1[j - 1];
-            const double v3 = x - s21;
-            const double bande = a1 * s11 + a2 * v3;
-            const double bas = s21 + a2 * s11 + a3 * v3;
-            s11 = 2.0 * bande - s11;
-            s21 = 2.0 * bas - s21;
-            t1[j - 1] = m0 * x + m1 * bande + m2 * bas;
-        }
+        _mm_storel_pd (t0 + j, x);
+        _mm_storeh_pd (t1 + j, x);
     }
 
-    e.s1[0] = s10;
-    e.s2[0] = s20;
-    e.s1[1] = s11;
-    e.s2[1] = s21;
-
-    if (fini)
-        majEtage (index);
+    for (int q = 0; q < nombre; ++q)
+    {
+        auto& e = etages[(size_t) indices[q]];
+        _mm_storeu_pd (e.s1, s1[q]);
+        _mm_storeu_pd (e.s2, s2[q]);
+    }
 }
+#endif
 
-// Fixed stages over [debut, fin), each sample taken through every listed stage in turn; the stages'
-// recursions are independent, so they overlap in the processor instead of waiting on each other.
-void Egaliseur::filtrerEtages (const int* indices, int nombre, int nc, int debut, int fin)
+// Fixed stages over a whole chunk in state-space form: the stages' recursions are independent, so
+// taking each sample through all of them lets them overlap in the processor.
+void Egaliseur::filtrerFixes (const int* indices, int nombre, int nc, int m)
 {
     struct Local
     {
@@ -352,7 +556,7 @@ void Egaliseur::filtrerEtages (const int* indices, int nombre, int nc, int debut
     double* t1 = travail[1].data();
     if (nc == 2)
     {
-        for (int i = debut; i < fin; ++i)
+        for (int i = 0; i < m; ++i)
         {
             double x0 = t0[i], x1 = t1[i];
             for (int k = 0; k < nombre; ++k)
@@ -378,7 +582,7 @@ void Egaliseur::filtrerEtages (const int* indices, int nombre, int nc, int debut
     }
     else
     {
-        for (int i = debut; i < fin; ++i)
+        for (int i = 0; i < m; ++i)
         {
             double x = t0[i];
             for (int k = 0; k < nombre; ++k)

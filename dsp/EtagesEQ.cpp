@@ -82,27 +82,30 @@ double ciblesEtages (const ReglagesEQ& r, double fs, CiblesEtages& c) noexcept
     return gainBorne (r.volume, -48.0, 12.0);
 }
 
-CoefficientsSvf coefficientsSvf (TypeEtage type, const CibleEtage& cible, double fs) noexcept
+double termeFrequence (double log2Freq, double fs) noexcept
 {
-    const double f = std::exp2 (cible.log2Freq);
-    const double q = std::exp2 (cible.log2Q);
-    const double g0 = std::tan (pi * f / frequenceValide (fs));
-    const double k0 = 1.0 / q;
-    const double melange = cible.melange;
+    return std::tan (pi * std::exp2 (log2Freq) / frequenceValide (fs));
+}
 
+double termeQ (double log2Q) noexcept
+{
+    return std::exp2 (log2Q);
+}
+
+double termeGain (double gainDb) noexcept
+{
+    return std::pow (10.0, gainDb / 40.0);
+}
+
+CoefficientsSvf coefficientsDepuisTermes (TypeEtage type, double g0, double q, double a, double melange) noexcept
+{
+    const double k0 = 1.0 / q;
     switch (type)
     {
         case TypeEtage::passeHaut:
             return { g0, k0, 1.0, -melange * k0, -melange };
         case TypeEtage::passeBas:
             return { g0, k0, 1.0 - melange, 0.0, melange };
-        default:
-            break;
-    }
-
-    const double a = std::pow (10.0, cible.gainDb / 40.0);
-    switch (type)
-    {
         case TypeEtage::plateauGrave:
             return { g0 / std::sqrt (a), k0, 1.0, (a - 1.0) * k0, a * a - 1.0 };
         case TypeEtage::cloche:
@@ -115,5 +118,12 @@ CoefficientsSvf coefficientsSvf (TypeEtage type, const CibleEtage& cible, double
         default:
             return {};
     }
+}
+
+CoefficientsSvf coefficientsSvf (TypeEtage type, const CibleEtage& cible, double fs) noexcept
+{
+    const bool coupe = type == TypeEtage::passeHaut || type == TypeEtage::passeBas;
+    return coefficientsDepuisTermes (type, termeFrequence (cible.log2Freq, fs), termeQ (cible.log2Q),
+                                     coupe ? 1.0 : termeGain (cible.gainDb), cible.melange);
 }
 } // namespace vexalune

@@ -56,6 +56,13 @@ double ciblesEtages (const ReglagesEQ& reglages, double frequenceEchantillonnage
 
 CoefficientsSvf coefficientsSvf (TypeEtage type, const CibleEtage& cible, double frequenceEchantillonnage) noexcept;
 
+// The transcendental terms behind coefficientsSvf, for callers that keep the ones that did not move:
+// tan(π·f / fs), the Q, and 10^(gainDb/40). coefficientsDepuisTermes gives exactly coefficientsSvf.
+double termeFrequence (double log2Freq, double frequenceEchantillonnage) noexcept;
+double termeQ (double log2Q) noexcept;
+double termeGain (double gainDb) noexcept;
+CoefficientsSvf coefficientsDepuisTermes (TypeEtage type, double g0, double q, double a, double melange) noexcept;
+
 // A neutral stage outputs its input: a cut with melange 0, any other kind at 0 dB.
 inline bool etageNeutre (TypeEtage type, const CibleEtage& cible) noexcept
 {

@@ -410,7 +410,9 @@ TEST (Egaliseur, entreeNonFinieNeLaissePasDEtatCorrompu)
                 float* p[2] = { s.g.data() + debut, s.d.data() + debut };
                 eq.traiter (p, canaux, 256, r);
                 if (debut >= 256)
+                {
                     EXPECT_TRUE (etatsFinis (eq)) << mauvais << " " << canaux << " after block at " << debut;
+                }
             }
             for (size_t i = 512; i < 4096; ++i)
                 ASSERT_TRUE (std::isfinite (s.g[i])) << i;

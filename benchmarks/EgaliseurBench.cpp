@@ -1,0 +1,175 @@
+// Cost of the zero-latency EQ inside processBlock, as a ratio to a plain scalar chain of nine
+// state-variable filters in double precision (the witness), measured in the same run.
+#include "dsp/EtagesEQ.h"
+#include "plugin/VexaluneProcessor.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double frequence = 48000.0;
+
+std::vector<float> bruit (size_t n, unsigned graine)
+{
+    std::mt19937 alea (graine);
+    std::uniform_real_distribution<float> u (-0.5f, 0.5f);
+    std::vector<float> v (n);
+    for (auto& x : v)
+        x = u (alea);
+    return v;
+}
+
+// Every band engaged: both cuts at 24 dB/oct, both shelves, three bells, a volume.
+const std::pair<const char*, float> reglagesActifs[] = {
+    { "volume", -3.0f },      { "coupeBas", 40.0f },     { "penteBas", 1.0f },     { "coupeHaut", 16000.0f },
+    { "penteHaut", 1.0f },    { "graveGain", 3.0f },     { "cloche1Gain", -4.0f }, { "cloche2Gain", 5.0f },
+    { "cloche3Gain", -2.0f }, { "aiguGain", 2.0f },      { "cloche1Seuil", -30.0f }, { "cloche2Seuil", -30.0f },
+    { "cloche3Seuil", -30.0f },
+};
+
+// The witness: the textbook SVF equations, one channel after the other, every stage of every sample.
+struct Temoin
+{
+    struct Etage
+    {
+        double a1, a2, a3, m0, m1, m2;
+        double s1[2] {}, s2[2] {};
+    };
+    std::array<Etage, 9> etages {};
+
+    Temoin()
+    {
+        vexalune::ReglagesEQ r;
+        r.coupeBas = 40.0f;
+        r.penteBas = 24;
+        r.coupeHaut = 16000.0f;
+        r.penteHaut = 24;
+        r.graveGain = 3.0f;
+        r.cloches[0].gain = -4.0f;
+        r.cloches[1].gain = 5.0f;
+        r.cloches[2].gain = -2.0f;
+        r.aiguGain = 2.0f;
+        vexalune::CiblesEtages cibles;
+        vexalune::ciblesEtages (r, frequence, cibles);
+        for (size_t i = 0; i < 9; ++i)
+        {
+            const auto c = vexalune::coefficientsSvf (vexalune::typesEtages[i], cibles[i], frequence);
+            auto& e = etages[i];
+            e.a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
+            e.a2 = c.g * e.a1;
+            e.a3 = c.g * e.a2;
+            e.m0 = c.m0;
+            e.m1 = c.m1;
+            e.m2 = c.m2;
+        }
+    }
+
+    void traiter (float* const* canaux, int n)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                double x = canaux[c][i];
+                for (auto& e : etages)
+                {
+                    const double v3 = x - e.s2[c];
+                    const double v1 = e.a1 * e.s1[c] + e.a2 * v3;
+                    const double v2 = e.s2[c] + e.a2 * e.s1[c] + e.a3 * v3;
+                    e.s1[c] = 2.0 * v1 - e.s1[c];
+                    e.s2[c] = 2.0 * v2 - e.s2[c];
+                    x = e.m0 * x + e.m1 * v1 + e.m2 * v2;
+                }
+                canaux[c][i] = (float) x;
+            }
+    }
+};
+
+void BM_Temoin (benchmark::State& etat)
+{
+    const int n = (int) etat.range (0);
+    const auto g = bruit ((size_t) n, 1u), d = bruit ((size_t) n, 2u);
+    std::vector<float> tg (g), td (d);
+    float* canaux[2] = { tg.data(), td.data() };
+    Temoin temoin;
+    for (auto _ : etat)
+    {
+        std::copy (g.begin(), g.end(), tg.begin());
+        std::copy (d.begin(), d.end(), td.begin());
+        temoin.traiter (canaux, n);
+        benchmark::DoNotOptimize (tg.data());
+        benchmark::ClobberMemory();
+    }
+    etat.SetItemsProcessed (etat.iterations() * n);
+}
+
+// processBlock, 48 kHz stereo; when glissant, the three bells are dynamic and every band's settings move
+// at every block, so that every stage and the volume glide all the time.
+void mesurerProcessBlock (benchmark::State& etat, bool glissant)
+{
+    const int n = (int) etat.range (0);
+    VexaluneProcessor p;
+    for (const auto& [id, valeur] : reglagesActifs)
+        p.apvts.getRawParameterValue (id)->store (valeur);
+    if (glissant)
+        for (const char* id : { "cloche1Dyn", "cloche2Dyn", "cloche3Dyn" })
+            p.apvts.getRawParameterValue (id)->store (1.0f);
+    p.prepareToPlay (frequence, n);
+
+    const auto g = bruit ((size_t) n, 1u), d = bruit ((size_t) n, 2u);
+    juce::AudioBuffer<float> tampon (2, n);
+    juce::MidiBuffer midi;
+    const char* mobiles[] = { "volume", "coupeBas", "coupeHaut", "graveGain", "cloche1Freq", "cloche2Gain",
+                              "cloche3Q", "aiguGain" };
+    std::array<std::atomic<float>*, 8> bruts {};
+    std::array<float, 8> bases {};
+    for (size_t i = 0; i < bruts.size(); ++i)
+    {
+        bruts[i] = p.apvts.getRawParameterValue (mobiles[i]);
+        bases[i] = bruts[i]->load();
+    }
+
+    int bloc = 0;
+    for (auto _ : etat)
+    {
+        if (glissant)
+        {
+            // A slow automation sweep: about ±10 % around each setting.
+            const float phase = (float) (++bloc % 64) / 64.0f;
+            for (size_t i = 0; i < bruts.size(); ++i)
+                bruts[i]->store (bases[i] * (0.9f + 0.2f * phase) + (bases[i] == 0.0f ? phase : 0.0f));
+        }
+        tampon.copyFrom (0, 0, g.data(), n);
+        tampon.copyFrom (1, 0, d.data(), n);
+        p.processBlock (tampon, midi);
+        benchmark::DoNotOptimize (tampon.getReadPointer (0));
+        benchmark::ClobberMemory();
+    }
+    etat.SetItemsProcessed (etat.iterations() * n);
+}
+
+void BM_ProcessBlockFixe (benchmark::State& etat)
+{
+    mesurerProcessBlock (etat, false);
+}
+
+void BM_ProcessBlockGlissant (benchmark::State& etat)
+{
+    mesurerProcessBlock (etat, true);
+}
+
+BENCHMARK (BM_Temoin)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockFixe)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_ProcessBlockGlissant)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+
+} // namespace
