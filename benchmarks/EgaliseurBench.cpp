@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -95,57 +96,58 @@ struct Temoin
     }
 };
 
-void BM_Temoin (benchmark::State& etat)
+// One block of the witness on fresh noise.
+struct BancTemoin
 {
-    const int n = (int) etat.range (0);
-    const auto g = bruit ((size_t) n, 1u), d = bruit ((size_t) n, 2u);
-    std::vector<float> tg (g), td (d);
-    float* canaux[2] = { tg.data(), td.data() };
-    Temoin temoin;
-    for (auto _ : etat)
+    explicit BancTemoin (int taille)
+        : n (taille), g (bruit ((size_t) n, 1u)), d (bruit ((size_t) n, 2u)), tg (g), td (d)
+    {
+    }
+
+    void bloc()
     {
         std::copy (g.begin(), g.end(), tg.begin());
         std::copy (d.begin(), d.end(), td.begin());
+        float* canaux[2] = { tg.data(), td.data() };
         temoin.traiter (canaux, n);
         benchmark::DoNotOptimize (tg.data());
         benchmark::ClobberMemory();
     }
-    etat.SetItemsProcessed (etat.iterations() * n);
-}
 
-// processBlock, 48 kHz stereo; when glissant, the three bells are dynamic and every band's settings move
-// at every block, so that every stage and the volume glide all the time.
-void mesurerProcessBlock (benchmark::State& etat, bool glissant)
+    int n;
+    std::vector<float> g, d, tg, td;
+    Temoin temoin;
+};
+
+// One processBlock at 48 kHz stereo on fresh noise, every band engaged. When glissant, the three bells
+// are dynamic and every band's settings move at every block (a slow automation sweep of about ±10 %), so
+// that every stage and the volume glide all the time.
+struct BancProcessBlock
 {
-    const int n = (int) etat.range (0);
-    VexaluneProcessor p;
-    for (const auto& [id, valeur] : reglagesActifs)
-        p.apvts.getRawParameterValue (id)->store (valeur);
-    if (glissant)
-        for (const char* id : { "cloche1Dyn", "cloche2Dyn", "cloche3Dyn" })
-            p.apvts.getRawParameterValue (id)->store (1.0f);
-    p.prepareToPlay (frequence, n);
-
-    const auto g = bruit ((size_t) n, 1u), d = bruit ((size_t) n, 2u);
-    juce::AudioBuffer<float> tampon (2, n);
-    juce::MidiBuffer midi;
-    const char* mobiles[] = { "volume", "coupeBas", "coupeHaut", "graveGain", "cloche1Freq", "cloche2Gain",
-                              "cloche3Q", "aiguGain" };
-    std::array<std::atomic<float>*, 8> bruts {};
-    std::array<float, 8> bases {};
-    for (size_t i = 0; i < bruts.size(); ++i)
+    BancProcessBlock (int taille, bool enGlissement)
+        : n (taille), glissant (enGlissement), g (bruit ((size_t) n, 1u)), d (bruit ((size_t) n, 2u)), tampon (2, n)
     {
-        bruts[i] = p.apvts.getRawParameterValue (mobiles[i]);
-        bases[i] = bruts[i]->load();
+        for (const auto& [id, valeur] : reglagesActifs)
+            p.apvts.getRawParameterValue (id)->store (valeur);
+        if (glissant)
+            for (const char* id : { "cloche1Dyn", "cloche2Dyn", "cloche3Dyn" })
+                p.apvts.getRawParameterValue (id)->store (1.0f);
+        p.prepareToPlay (frequence, n);
+
+        const char* mobiles[] = { "volume", "coupeBas", "coupeHaut", "graveGain", "cloche1Freq", "cloche2Gain",
+                                  "cloche3Q", "aiguGain" };
+        for (size_t i = 0; i < bruts.size(); ++i)
+        {
+            bruts[i] = p.apvts.getRawParameterValue (mobiles[i]);
+            bases[i] = bruts[i]->load();
+        }
     }
 
-    int bloc = 0;
-    for (auto _ : etat)
+    void bloc()
     {
         if (glissant)
         {
-            // A slow automation sweep: about ±10 % around each setting.
-            const float phase = (float) (++bloc % 64) / 64.0f;
+            const float phase = (float) (++compte % 64) / 64.0f;
             for (size_t i = 0; i < bruts.size(); ++i)
                 bruts[i]->store (bases[i] * (0.9f + 0.2f * phase) + (bases[i] == 0.0f ? phase : 0.0f));
         }
@@ -155,21 +157,76 @@ void mesurerProcessBlock (benchmark::State& etat, bool glissant)
         benchmark::DoNotOptimize (tampon.getReadPointer (0));
         benchmark::ClobberMemory();
     }
-    etat.SetItemsProcessed (etat.iterations() * n);
+
+    int n;
+    bool glissant;
+    VexaluneProcessor p;
+    std::vector<float> g, d;
+    juce::AudioBuffer<float> tampon;
+    juce::MidiBuffer midi;
+    std::array<std::atomic<float>*, 8> bruts {};
+    std::array<float, 8> bases {};
+    int compte = 0;
+};
+
+void BM_Temoin (benchmark::State& etat)
+{
+    BancTemoin banc ((int) etat.range (0));
+    for (auto _ : etat)
+        banc.bloc();
+    etat.SetItemsProcessed (etat.iterations() * banc.n);
 }
 
 void BM_ProcessBlockFixe (benchmark::State& etat)
 {
-    mesurerProcessBlock (etat, false);
+    BancProcessBlock banc ((int) etat.range (0), false);
+    for (auto _ : etat)
+        banc.bloc();
+    etat.SetItemsProcessed (etat.iterations() * banc.n);
 }
 
 void BM_ProcessBlockGlissant (benchmark::State& etat)
 {
-    mesurerProcessBlock (etat, true);
+    BancProcessBlock banc ((int) etat.range (0), true);
+    for (auto _ : etat)
+        banc.bloc();
+    etat.SetItemsProcessed (etat.iterations() * banc.n);
+}
+
+// The witness and processBlock timed in alternation, block after block: on a shared machine both see the
+// same disturbances, so the ratio (counter "rapport") holds better than two separate runs.
+void mesurerRapport (benchmark::State& etat, bool glissant)
+{
+    using horloge = std::chrono::steady_clock;
+    BancTemoin temoin ((int) etat.range (0));
+    BancProcessBlock banc ((int) etat.range (0), glissant);
+    horloge::duration tempsTemoin {}, tempsBloc {};
+    for (auto _ : etat)
+    {
+        const auto t0 = horloge::now();
+        temoin.bloc();
+        const auto t1 = horloge::now();
+        banc.bloc();
+        tempsTemoin += t1 - t0;
+        tempsBloc += horloge::now() - t1;
+    }
+    etat.counters["rapport"] = tempsTemoin.count() > 0 ? (double) tempsBloc.count() / (double) tempsTemoin.count() : 0.0;
+}
+
+void BM_RapportFixe (benchmark::State& etat)
+{
+    mesurerRapport (etat, false);
+}
+
+void BM_RapportGlissant (benchmark::State& etat)
+{
+    mesurerRapport (etat, true);
 }
 
 BENCHMARK (BM_Temoin)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockFixe)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_ProcessBlockGlissant)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RapportFixe)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RapportGlissant)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 
 } // namespace
