@@ -35,11 +35,12 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\nratio to the witness (same block size, lower is better):\n");
+        std::printf ("\nratio to the witness, separate runs (same block size, lower is better; the \"rapport\"\n"
+                     "counters above come from alternating runs and hold better on a busy machine):\n");
         for (const auto& [nom, t] : temps)
         {
             const auto barre = nom.find ('/');
-            if (barre == std::string::npos || nom.rfind ("BM_Temoin", 0) == 0)
+            if (barre == std::string::npos || nom.rfind ("BM_ProcessBlock", 0) != 0)
                 continue;
             const auto temoin = temps.find ("BM_Temoin" + nom.substr (barre));
             if (temoin != temps.end() && temoin->second > 0.0)
