@@ -204,3 +204,27 @@ TEST (ClochesDynamiques, constantesDeLEnveloppeEtSeuilBorne)
     EXPECT_EQ (eq.detecteurs[0].seuilCourant, -60.0);
     EXPECT_EQ (eq.detecteurs[1].seuilCourant, -30.0);
 }
+
+// A bell that stops being dynamic at 0 dB becomes an idle stage with empty states, so that raising its gain
+// later starts from silence rather than from whatever it last heard.
+TEST (ClochesDynamiques, clocheArreteeANeutreVideSesEtats)
+{
+    Egaliseur eq (false);
+    eq.preparer (fs, 480, 2);
+    auto r = clocheDynamique (6.0f, -60.0f);
+    size_t decalage = 0;
+    rendre (eq, r, 1000.0, -20.0, -20.0, 0.1, &decalage);
+    ASSERT_TRUE (eq.detecteurs[1].actif);
+    ASSERT_NE (eq.etages[4].s1[0], 0.0);
+
+    r.cloches[1].dynamique = false;
+    r.cloches[1].gain = 0.0f;
+    rendre (eq, r, 1000.0, -20.0, -20.0, 0.3, &decalage);
+    EXPECT_FALSE (eq.detecteurs[1].actif);
+    EXPECT_FALSE (eq.etages[4].actif || eq.etages[4].enLissage);
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ (eq.etages[4].s1[c], 0.0);
+        EXPECT_EQ (eq.etages[4].s2[c], 0.0);
+    }
+}

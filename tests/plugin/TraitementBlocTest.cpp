@@ -298,3 +298,40 @@ TEST (TraitementBloc, captureDeLEntree)
     EXPECT_TRUE (a.enCapture.load());
     a.enCapture = false;
 }
+
+// A switch back to zero latency resets the engine, which then starts at its targets; a block longer than
+// the prepared size switches without reset (it glides); a block of 0 samples still switches and resets.
+TEST (TraitementBloc, basculeDeModeReinitialiseLeMoteurEntrant)
+{
+    struct Cas
+    {
+        const char* nom;
+        int taille;
+        bool reinitialise;
+    };
+    const Cas table[] = { { "bloc ordinaire", 256, true }, { "bloc trop long", 1024, false }, { "bloc vide", 0, true } };
+    for (const auto& t : table)
+    {
+        Processeur pr;
+        auto b = bruit (2, 256);
+        pr.traiter (b);
+        EXPECT_EQ (pr.p.modeCourant, 0);
+        regler (pr.p, "phase", 1.0f);
+        pr.traiter (b);
+        EXPECT_EQ (pr.p.modeCourant, 1);
+
+        regler (pr.p, "cloche2Gain", 12.0f);
+        regler (pr.p, "phase", 0.0f);
+        auto c = bruit (2, t.taille);
+        pr.traiter (c);
+        EXPECT_EQ (pr.p.modeCourant, 0) << t.nom;
+        const auto& cloche = pr.p.egaliseur.etages[4];
+        if (t.taille == 0)
+        {
+            EXPECT_TRUE (pr.p.egaliseur.premierBloc) << t.nom;
+            continue;
+        }
+        EXPECT_EQ (cloche.courant.gainDb == 12.0, t.reinitialise) << t.nom;
+        EXPECT_EQ (cloche.enLissage, ! t.reinitialise) << t.nom;
+    }
+}
