@@ -36,7 +36,7 @@ Réglages :
   --canaux 1|2            disposition mono -> mono ou stéréo -> stéréo (2)
   --transport lecture|arret|aucun
                           tête de lecture en lecture, à l'arrêt, ou absente (lecture)
-  --signal SPEC           FICHIER.wav, ou somme de sinus:HZ[:DBFS], bruit[:DBFS], impulsion[:DBFS],
+  --signal SIGNAL         FICHIER.wav, ou somme de sinus:HZ[:DBFS], bruit[:DBFS], impulsion[:DBFS],
                           silence, jointe par '+' (sinus:1000:-12)
   --duree SECONDES        durée d'un signal généré (2)
   --port-reseau libre|N   base des ports du réseau d'instances (MORVELL_PORT_ESSAI) ;

@@ -87,15 +87,15 @@ void ajusterCanaux (juce::AudioBuffer<float>& audio, int canaux)
 }
 } // namespace
 
-bool creerSource (const juce::String& spec, double frequence, double duree, int canaux, juce::int64 graine,
+bool creerSource (const juce::String& signal, double frequence, double duree, int canaux, juce::int64 graine,
                   Source& source, juce::String& erreur)
 {
-    const auto premier = spec.upToFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("+", false, false).trim();
+    const auto premier = signal.upToFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("+", false, false).trim();
     const bool genere = premier == "sinus" || premier == "bruit" || premier == "impulsion" || premier == "silence";
 
     if (! genere)
     {
-        const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (spec);
+        const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (signal);
         if (! lireWav (fichier, source.audio, source.frequence, erreur))
             return false;
         ajusterCanaux (source.audio, canaux);
@@ -114,14 +114,14 @@ bool creerSource (const juce::String& spec, double frequence, double duree, int 
     juce::AudioBuffer<float> mono (1, longueur);
     mono.clear();
     juce::Random hasard (graine);
-    for (const auto& terme : juce::StringArray::fromTokens (spec, "+", {}))
+    for (const auto& terme : juce::StringArray::fromTokens (signal, "+", {}))
         if (! ajouterTerme (terme, frequence, hasard, mono, erreur))
             return false;
 
     ajusterCanaux (mono, canaux);
     source.audio = std::move (mono);
     source.frequence = frequence;
-    source.description = spec;
+    source.description = signal;
     return true;
 }
 } // namespace hote

@@ -13,9 +13,9 @@ struct Source
     juce::String description;
 };
 
-// spec: a WAV path, or a sum joined by '+' of "sinus:HZ[:DBFS]", "bruit[:DBFS]", "impulsion[:DBFS]"
+// signal: a WAV path, or a sum joined by '+' of "sinus:HZ[:DBFS]", "bruit[:DBFS]", "impulsion[:DBFS]"
 // and "silence". Generated signals last `duree` at `frequence`, the same on every channel; a file keeps
 // its own rate and length, and is brought to `canaux` channels (mono copied, stereo averaged).
-bool creerSource (const juce::String& spec, double frequence, double duree, int canaux, juce::int64 graine,
+bool creerSource (const juce::String& signal, double frequence, double duree, int canaux, juce::int64 graine,
                   Source& source, juce::String& erreur);
 } // namespace hote
