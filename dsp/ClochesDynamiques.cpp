@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+#endif
+
 namespace vexalune
 {
 namespace
@@ -215,6 +219,47 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
             ce[i] = d.coefEnveloppe;
         }
 
+#if defined(__SSE2__) || defined(_M_X64)
+        if constexpr (nbCanaux == 2)
+        {
+            // Both channels of a detector side by side in one register.
+            __m128d e1v[3], e2v[3], a1v[3], a2v[3], a3v[3], kv[3];
+            for (int i = 0; i < nombre; ++i)
+            {
+                const int b = actives[i];
+                e1v[i] = _mm_loadu_pd (e1[b]);
+                e2v[i] = _mm_loadu_pd (e2[b]);
+                a1v[i] = _mm_set1_pd (da1[i]);
+                a2v[i] = _mm_set1_pd (da2[i]);
+                a3v[i] = _mm_set1_pd (da3[i]);
+                kv[i] = _mm_set1_pd (dk[i]);
+            }
+            for (int s = s0; s < s0 + r; ++s)
+            {
+                const __m128d xs = _mm_set_pd (x[1][s], x[0][s]);
+                for (int i = 0; i < nombre; ++i)
+                {
+                    const __m128d v3 = _mm_sub_pd (xs, e2v[i]);
+                    const __m128d bande = _mm_add_pd (_mm_mul_pd (a1v[i], e1v[i]), _mm_mul_pd (a2v[i], v3));
+                    const __m128d bas = _mm_add_pd (_mm_add_pd (e2v[i], _mm_mul_pd (a2v[i], e1v[i])), _mm_mul_pd (a3v[i], v3));
+                    e1v[i] = _mm_sub_pd (_mm_add_pd (bande, bande), e1v[i]);
+                    e2v[i] = _mm_sub_pd (_mm_add_pd (bas, bas), e2v[i]);
+                    const __m128d y = _mm_mul_pd (kv[i], bande);
+                    const __m128d yy = _mm_mul_pd (y, y);
+                    const double y2 = _mm_cvtsd_f64 (_mm_max_sd (yy, _mm_unpackhi_pd (yy, yy)));
+                    const int b = actives[i];
+                    p[b] += (y2 - p[b]) * ce[i];
+                }
+            }
+            for (int i = 0; i < nombre; ++i)
+            {
+                _mm_storeu_pd (e1[actives[i]], e1v[i]);
+                _mm_storeu_pd (e2[actives[i]], e2v[i]);
+            }
+            q += r;
+            continue;
+        }
+#endif
         for (int s = s0; s < s0 + r; ++s)
             for (int i = 0; i < nombre; ++i)
             {

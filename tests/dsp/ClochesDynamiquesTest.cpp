@@ -21,7 +21,7 @@ struct Rendu
 };
 
 Rendu rendre (Egaliseur& eq, const ReglagesEQ& r, double f, double niveauGauche, double niveauDroite, double secondes,
-              size_t* decalage)
+              size_t* decalage, int canaux = 2)
 {
     const size_t n = (size_t) std::lround (secondes * fs);
     const size_t debutMesure = n > 4800 ? n - 4800 : 0;
@@ -42,8 +42,8 @@ Rendu rendre (Egaliseur& eq, const ReglagesEQ& r, double f, double niveauGauche,
                 entree[1] += (double) d[i] * d[i];
             }
         }
-        float* canaux[2] = { g.data(), d.data() };
-        eq.traiter (canaux, 2, (int) m, r);
+        float* pointeurs[2] = { g.data(), d.data() };
+        eq.traiter (pointeurs, canaux, (int) m, r);
         for (size_t i = 0; i < m; ++i)
             if (debut + i >= debutMesure)
             {
@@ -76,26 +76,27 @@ TEST (ClochesDynamiques, gainSuitLeDepassementDuSeuil)
     // A sine's envelope ripples by about ±0.2 dB, which moves the amount by ±0.02.
     const Cas table[] = { { -10.0, 0.0, 1e-9 }, { -1.0, 0.0, 1e-9 }, { 5.0, 0.5, 0.04 },
                           { 10.5, 1.0, 1e-9 }, { 25.0, 1.0, 1e-9 } };
-    for (bool seule : { false, true })
-        for (float gain : { 6.0f, -9.0f })
-            for (const auto& t : table)
-            {
-                const float seuil = -30.0f;
-                Egaliseur eq (seule);
-                eq.preparer (fs, 480, 2);
-                size_t decalage = 0;
-                const auto rendu = rendre (eq, clocheDynamique (gain, seuil), 1000.0, seuil + t.depassementDb,
-                                           seuil + t.depassementDb, 0.6, &decalage);
-                const double attendu = gain * t.fractionAttendue;
-                EXPECT_NEAR (eq.gainDynamique (1), attendu, std::abs (gain) * t.tolerance)
-                    << seule << " " << gain << " " << t.depassementDb;
-                EXPECT_NEAR (rendu.gainGauche, attendu, std::abs (gain) * t.tolerance + 0.05)
-                    << seule << " " << gain << " " << t.depassementDb;
-                EXPECT_EQ (eq.gainDynamique (0), 0.0);
-                EXPECT_EQ (eq.gainDynamique (2), 0.0);
-                EXPECT_EQ (eq.gainDynamique (3), 0.0);
-                EXPECT_EQ (eq.gainDynamique (-1), 0.0);
-            }
+    for (int canaux : { 2, 1 })
+        for (bool seule : { false, true })
+            for (float gain : { 6.0f, -9.0f })
+                for (const auto& t : table)
+                {
+                    const float seuil = -30.0f;
+                    Egaliseur eq (seule);
+                    eq.preparer (fs, 480, canaux);
+                    size_t decalage = 0;
+                    const auto rendu = rendre (eq, clocheDynamique (gain, seuil), 1000.0, seuil + t.depassementDb,
+                                               seuil + t.depassementDb, 0.6, &decalage, canaux);
+                    const double attendu = gain * t.fractionAttendue;
+                    const auto contexte = ::testing::Message() << canaux << " channel(s), dynamic only " << seule
+                                                               << ", " << gain << " dB, " << t.depassementDb << " dB over";
+                    EXPECT_NEAR (eq.gainDynamique (1), attendu, std::abs (gain) * t.tolerance) << contexte;
+                    EXPECT_NEAR (rendu.gainGauche, attendu, std::abs (gain) * t.tolerance + 0.05) << contexte;
+                    EXPECT_EQ (eq.gainDynamique (0), 0.0);
+                    EXPECT_EQ (eq.gainDynamique (2), 0.0);
+                    EXPECT_EQ (eq.gainDynamique (3), 0.0);
+                    EXPECT_EQ (eq.gainDynamique (-1), 0.0);
+                }
 }
 
 TEST (ClochesDynamiques, attaqueRelacheEtRedemarrage)
