@@ -74,9 +74,9 @@ void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         gainsDynamiques[(size_t) b].store (dynamique ? (float) moteur.gainDynamique (b) : 0.0f);
     }
 
-    const float volume = reglages.volume;
+    // The compressor itself takes a volume that is not a number as 0 dB.
     compresseur.traiter (buffer.getArrayOfWritePointers(), canauxTraites, n, lireReglagesComp(),
-                         std::isnan (volume) ? 0.0f : juce::jlimit (-48.0f, 12.0f, volume));
+                         juce::jlimit (-48.0f, 12.0f, reglages.volume));
 
     appliquerPan (buffer, canauxTraites, n);
 
