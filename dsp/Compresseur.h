@@ -1,6 +1,6 @@
 #pragma once
 
-#include "plugin/Reglages.h"
+#include "dsp/Reglages.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "dsp/EtagesEQ.h"
 #include "dsp/ReponseEQ.h"
-#include "plugin/Reglages.h"
+#include "dsp/Reglages.h"
 
 #include <array>
 #include <cstdint>

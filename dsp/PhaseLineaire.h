@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/Egaliseur.h"
-#include "plugin/Reglages.h"
+#include "dsp/Reglages.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/EtagesEQ.h"
-#include "plugin/Reglages.h"
+#include "dsp/Reglages.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 // Textbook magnitude responses, written from the Audio EQ Cookbook (R. Bristow-Johnson) and the
 // Butterworth pole positions, independent of the code under test.
-#include "plugin/Reglages.h"
+#include "dsp/Reglages.h"
 
 #include <algorithm>
 #include <cmath>
