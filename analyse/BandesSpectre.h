@@ -16,9 +16,9 @@ struct BandeSpectre
 inline constexpr std::array<BandeSpectre, 6> tableBandesSpectre { {
     { "Sub", 20.0, 60.0 },
     { "Basses", 60.0, 150.0 },
-    { "Bas-m\xc3\xa9" "dium", 150.0, 400.0 },
-    { "M\xc3\xa9" "dium", 400.0, 2000.0 },
-    { "Pr\xc3\xa9" "sence", 2000.0, 6000.0 },
+    { "Bas-médium", 150.0, 400.0 },
+    { "Médium", 400.0, 2000.0 },
+    { "Présence", 2000.0, 6000.0 },
     { "Aigus", 6000.0, 14000.0 },
 } };
 } // namespace vexalune

@@ -146,8 +146,8 @@ void MesurePiste::equilibreBandes (BilanMesure& bilan, const std::vector<double>
     }
 
     for (size_t b = 0; b < energies.size(); ++b)
-        bilan.bandes[b] = total > 0.0 ? std::max (-40.0, 10.0 * std::log10 (std::max (energies[b] / total, 1e-20)))
-                                      : -40.0;
+        bilan.bandes[b] =
+            total > 0.0 ? std::max (-40.0, 10.0 * std::log10 (std::max (energies[b] / total, 1e-20))) : -40.0;
     bilan.bandesValides = total > 0.0;
 }
 } // namespace vexalune

@@ -36,8 +36,8 @@ juce::var VexaluneProcessor::FilMesure::messageMesures (const vexalune::BilanMes
 
 VexaluneProcessor::FilMesure::Boucle::Boucle (VexaluneProcessor& p, std::function<double()> h,
                                               std::function<void (const juce::var&)> e)
-    : processeur (p), horloge (std::move (h)), envoi (std::move (e)),
-      gauche ((size_t) tailleLecture, 0.0f), droite ((size_t) tailleLecture, 0.0f)
+    : processeur (p), horloge (std::move (h)), envoi (std::move (e)), gauche ((size_t) tailleLecture, 0.0f),
+      droite ((size_t) tailleLecture, 0.0f)
 {
 }
 

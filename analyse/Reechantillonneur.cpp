@@ -41,8 +41,7 @@ void Reechantillonneur::concevoir (int hautVoulu, int basVoulu)
     for (int i = 0; i <= 64 * L; ++i)
     {
         const double t = (double) (i - centre) / (double) L;
-        const double ideal = std::abs (t) < 1e-12 ? 2.0 * fc
-                                                  : std::sin (2.0 * pi * fc * t) / (pi * t);
+        const double ideal = std::abs (t) < 1e-12 ? 2.0 * fc : std::sin (2.0 * pi * fc * t) / (pi * t);
         const double x = (double) (i - centre) / (double) centre;
         const double fenetre = std::abs (x) <= 1.0 ? besselI0 (beta * std::sqrt (1.0 - x * x)) / i0Beta : 0.0;
         prototype[(size_t) i] = ideal * fenetre;

@@ -33,9 +33,9 @@ std::vector<float> bruit (size_t n, unsigned graine)
 
 // Every band engaged: both cuts at 24 dB/oct, both shelves, three bells, a volume.
 const std::pair<const char*, float> reglagesActifs[] = {
-    { "volume", -3.0f },      { "coupeBas", 40.0f },     { "penteBas", 1.0f },     { "coupeHaut", 16000.0f },
-    { "penteHaut", 1.0f },    { "graveGain", 3.0f },     { "cloche1Gain", -4.0f }, { "cloche2Gain", 5.0f },
-    { "cloche3Gain", -2.0f }, { "aiguGain", 2.0f },      { "cloche1Seuil", -30.0f }, { "cloche2Seuil", -30.0f },
+    { "volume", -3.0f },        { "coupeBas", 40.0f }, { "penteBas", 1.0f },       { "coupeHaut", 16000.0f },
+    { "penteHaut", 1.0f },      { "graveGain", 3.0f }, { "cloche1Gain", -4.0f },   { "cloche2Gain", 5.0f },
+    { "cloche3Gain", -2.0f },   { "aiguGain", 2.0f },  { "cloche1Seuil", -30.0f }, { "cloche2Seuil", -30.0f },
     { "cloche3Seuil", -30.0f },
 };
 
@@ -134,8 +134,8 @@ struct BancProcessBlock
                 p.apvts.getRawParameterValue (id)->store (1.0f);
         p.prepareToPlay (frequence, n);
 
-        const char* mobiles[] = { "volume", "coupeBas", "coupeHaut", "graveGain", "cloche1Freq", "cloche2Gain",
-                                  "cloche3Q", "aiguGain" };
+        const char* mobiles[] = { "volume",      "coupeBas",    "coupeHaut", "graveGain",
+                                  "cloche1Freq", "cloche2Gain", "cloche3Q",  "aiguGain" };
         for (size_t i = 0; i < bruts.size(); ++i)
         {
             bruts[i] = p.apvts.getRawParameterValue (mobiles[i]);
@@ -210,7 +210,8 @@ void mesurerRapport (benchmark::State& etat, bool glissant)
         tempsTemoin += t1 - t0;
         tempsBloc += horloge::now() - t1;
     }
-    etat.counters["rapport"] = tempsTemoin.count() > 0 ? (double) tempsBloc.count() / (double) tempsTemoin.count() : 0.0;
+    etat.counters["rapport"] =
+        tempsTemoin.count() > 0 ? (double) tempsBloc.count() / (double) tempsTemoin.count() : 0.0;
 }
 
 void BM_RapportFixe (benchmark::State& etat)

@@ -55,7 +55,8 @@ void processBlockPhaseLineaire (benchmark::State& etat)
     const double fs = (double) etat.range (0);
     const int bloc = (int) etat.range (1);
     VexaluneProcessor p;
-    auto regler = [&] (const char* id, float brut) {
+    auto regler = [&] (const char* id, float brut)
+    {
         auto* r = p.apvts.getParameter (id);
         r->setValueNotifyingHost (r->convertTo0to1 (brut));
     };

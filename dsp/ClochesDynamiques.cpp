@@ -6,7 +6,7 @@
 #include <cmath>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace vexalune
@@ -241,7 +241,8 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
                 {
                     const __m128d v3 = _mm_sub_pd (xs, e2v[i]);
                     const __m128d bande = _mm_add_pd (_mm_mul_pd (a1v[i], e1v[i]), _mm_mul_pd (a2v[i], v3));
-                    const __m128d bas = _mm_add_pd (_mm_add_pd (e2v[i], _mm_mul_pd (a2v[i], e1v[i])), _mm_mul_pd (a3v[i], v3));
+                    const __m128d bas =
+                        _mm_add_pd (_mm_add_pd (e2v[i], _mm_mul_pd (a2v[i], e1v[i])), _mm_mul_pd (a3v[i], v3));
                     e1v[i] = _mm_sub_pd (_mm_add_pd (bande, bande), e1v[i]);
                     e2v[i] = _mm_sub_pd (_mm_add_pd (bas, bas), e2v[i]);
                     const __m128d y = _mm_mul_pd (kv[i], bande);

@@ -85,8 +85,8 @@ double Compresseur::gainStatique (double x, double pente)
     return (x + 3.0) * (x + 3.0) * pente / 12.0;
 }
 
-void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEchantillons,
-                           const ReglagesComp& reglages, float volumeDb)
+void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEchantillons, const ReglagesComp& reglages,
+                           float volumeDb)
 {
     if (canaux == nullptr || canaux[0] == nullptr || nombreCanaux <= 0 || nombreEchantillons <= 0)
         return;

@@ -5,7 +5,7 @@
 #include <limits>
 
 #if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
+#include <emmintrin.h>
 #endif
 
 namespace vexalune
@@ -160,7 +160,8 @@ void Egaliseur::majEtage (int index, bool viderEtats)
 bool Egaliseur::avancerLissage (EtageEQ& e, int pas)
 {
     const double c = lissage[(size_t) pas];
-    auto avancer = [c] (double& courant, double cible, double tolerance) {
+    auto avancer = [c] (double& courant, double cible, double tolerance)
+    {
         courant += (cible - courant) * c;
         if (std::abs (cible - courant) <= tolerance)
             courant = cible;
@@ -510,8 +511,9 @@ void Egaliseur::filtrerSegment<2> (const int* indices, int nombre, int debut, in
             const Lignes& k = *l[q];
             const __m128d a = s1[q], b = s2[q];
             const __m128d b1 = _mm_set1_pd (k.b1[j]);
-            __m128d y = _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.c1[j]), a), _mm_mul_pd (_mm_set1_pd (k.c2[j]), b)),
-                                    _mm_mul_pd (_mm_set1_pd (k.d[j]), x));
+            __m128d y =
+                _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.c1[j]), a), _mm_mul_pd (_mm_set1_pd (k.c2[j]), b)),
+                            _mm_mul_pd (_mm_set1_pd (k.d[j]), x));
             s1[q] = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.a11[j]), a), _mm_mul_pd (b1, _mm_sub_pd (x, b)));
             s2[q] = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b1, a), _mm_mul_pd (_mm_set1_pd (k.a22[j]), b)),
                                 _mm_mul_pd (_mm_set1_pd (k.b2[j]), x));

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "dsp/EtagesEQ.h"
-#include "dsp/ReponseEQ.h"
 #include "dsp/Reglages.h"
+#include "dsp/ReponseEQ.h"
 
 #include <array>
 #include <cstdint>

@@ -102,21 +102,16 @@ CoefficientsSvf coefficientsDepuisTermes (TypeEtage type, double g0, double q, d
     const double k0 = 1.0 / q;
     switch (type)
     {
-        case TypeEtage::passeHaut:
-            return { g0, k0, 1.0, -melange * k0, -melange };
-        case TypeEtage::passeBas:
-            return { g0, k0, 1.0 - melange, 0.0, melange };
-        case TypeEtage::plateauGrave:
-            return { g0 / std::sqrt (a), k0, 1.0, (a - 1.0) * k0, a * a - 1.0 };
+        case TypeEtage::passeHaut: return { g0, k0, 1.0, -melange * k0, -melange };
+        case TypeEtage::passeBas: return { g0, k0, 1.0 - melange, 0.0, melange };
+        case TypeEtage::plateauGrave: return { g0 / std::sqrt (a), k0, 1.0, (a - 1.0) * k0, a * a - 1.0 };
         case TypeEtage::cloche:
         {
             const double k = 1.0 / (q * a);
             return { g0, k, 1.0, (a * a - 1.0) * k, 0.0 };
         }
-        case TypeEtage::plateauAigu:
-            return { g0 * std::sqrt (a), k0, a * a, (1.0 - a) * k0 * a, 1.0 - a * a };
-        default:
-            return {};
+        case TypeEtage::plateauAigu: return { g0 * std::sqrt (a), k0, a * a, (1.0 - a) * k0 * a, 1.0 - a * a };
+        default: return {};
     }
 }
 

@@ -22,8 +22,8 @@ constexpr int nombreEtages = 9;
 
 // Signal order: low cut (2 sections), low shelf, bells 1..3, high shelf, high cut (2 sections).
 constexpr std::array<TypeEtage, nombreEtages> typesEtages {
-    TypeEtage::passeHaut, TypeEtage::passeHaut, TypeEtage::plateauGrave, TypeEtage::cloche,   TypeEtage::cloche,
-    TypeEtage::cloche,    TypeEtage::plateauAigu, TypeEtage::passeBas,   TypeEtage::passeBas
+    TypeEtage::passeHaut, TypeEtage::passeHaut,   TypeEtage::plateauGrave, TypeEtage::cloche,  TypeEtage::cloche,
+    TypeEtage::cloche,    TypeEtage::plateauAigu, TypeEtage::passeBas,     TypeEtage::passeBas
 };
 
 // Frequency and Q are held as base-2 logarithms so that smoothing sweeps them exponentially.

@@ -38,7 +38,8 @@ int PhaseLineaire::longueurFir (double fs)
 
 float PhaseLineaire::echelleFftInverse()
 {
-    static const float echelle = [] {
+    static const float echelle = []
+    {
         juce::dsp::FFT fft (4);
         std::vector<float> donnees (32, 0.0f);
         for (int i = 0; i <= 8; ++i)
@@ -95,8 +96,8 @@ std::vector<float> PhaseLineaire::concevoirFir (const ReglagesEQ& reglages, doub
     for (int i = 0; i < n; ++i)
     {
         const int j = std::min (i, n - 1 - i);
-        const float w = j >= quart ? 1.0f
-                                   : 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) j / (float) quart);
+        const float w =
+            j >= quart ? 1.0f : 0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * (float) j / (float) quart);
         taps[(size_t) i] = s * spectre[(size_t) ((i - n / 2 + m) % m)] * w;
     }
     return taps;

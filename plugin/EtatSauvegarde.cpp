@@ -61,8 +61,7 @@ void VexaluneProcessor::setStateInformation (const void* data, int sizeInBytes)
             present = true;
             // JUCE's range limit lets NaN through to the parameter: a value that is not a finite number
             // takes the default instead.
-            if (enfant.hasProperty (valeurPropriete)
-                && ! std::isfinite ((double) enfant.getProperty (valeurPropriete)))
+            if (enfant.hasProperty (valeurPropriete) && ! std::isfinite ((double) enfant.getProperty (valeurPropriete)))
                 enfant.setProperty (valeurPropriete, defaut, nullptr);
         }
 

@@ -21,12 +21,13 @@ juce::var parametresPourReseau (juce::AudioProcessorValueTreeState& arbre)
         const auto label = r->getLabel();
         if (label.isNotEmpty() && ! texte.endsWith (label))
             texte << " " << label;
-        liste.add (morvell::reseau::objetJson ({ { "id", r->getParameterID() },
-                                                 { "nom", r->getName (40) },
-                                                 { "valeur", (double) valeur },
-                                                 { "brut", (double) r->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur)) },
-                                                 { "texte", texte },
-                                                 { "pas", r->getNumSteps() } }));
+        liste.add (
+            morvell::reseau::objetJson ({ { "id", r->getParameterID() },
+                                          { "nom", r->getName (40) },
+                                          { "valeur", (double) valeur },
+                                          { "brut", (double) r->convertFrom0to1 (juce::jlimit (0.0f, 1.0f, valeur)) },
+                                          { "texte", texte },
+                                          { "pas", r->getNumSteps() } }));
     }
     return liste;
 }

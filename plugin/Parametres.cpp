@@ -23,8 +23,8 @@ using Attributs = juce::AudioParameterFloatAttributes;
 using TexteFn = juce::String (*) (float, int);
 
 std::unique_ptr<juce::AudioParameterFloat> flottant (const juce::String& id, const juce::String& nom,
-                                                      juce::NormalisableRange<float> gamme, float defaut,
-                                                      const juce::String& label, TexteFn texte)
+                                                     juce::NormalisableRange<float> gamme, float defaut,
+                                                     const juce::String& label, TexteFn texte)
 {
     auto attributs = Attributs().withStringFromValueFunction (texte);
     if (label.isNotEmpty())
@@ -43,7 +43,7 @@ juce::NormalisableRange<float> centree (float debut, float fin, float pas, float
 }
 
 std::unique_ptr<juce::AudioParameterChoice> choix (const juce::String& id, const juce::String& nom,
-                                                    const juce::StringArray& textes)
+                                                   const juce::StringArray& textes)
 {
     return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, nom, textes, 0);
 }
@@ -87,10 +87,22 @@ juce::String texteCoupeHaut (float valeur, int n)
     return valeur >= 19500.0f ? juce::String ("Off") : texteFrequence (valeur, n);
 }
 
-juce::String texteQ (float valeur, int)        { return decimales (valeur, 2); }
-juce::String texteSeuil (float valeur, int)    { return decimales (valeur, 1); }
-juce::String texteRatio (float valeur, int)    { return decimales (valeur, 1) + ":1"; }
-juce::String texteEntier (float valeur, int)   { return juce::String (entierProche (valeur)); }
+juce::String texteQ (float valeur, int)
+{
+    return decimales (valeur, 2);
+}
+juce::String texteSeuil (float valeur, int)
+{
+    return decimales (valeur, 1);
+}
+juce::String texteRatio (float valeur, int)
+{
+    return decimales (valeur, 1) + ":1";
+}
+juce::String texteEntier (float valeur, int)
+{
+    return juce::String (entierProche (valeur));
+}
 
 juce::String texteAttaque (float valeur, int n)
 {
@@ -119,9 +131,19 @@ const juce::StringArray& listeModes()
 
 const juce::StringArray& listeInstruments()
 {
-    static const juce::StringArray liste { "Auto", "Kick", "Snare / Clap", "Hi-Hat / Percs", "Drums", "Bass",
-                                           "808 / Sub", "Lead Vocal", "Backing Vocals", "Lead / Guitar / Synth",
-                                           "Keys / Pads / Chords", "FX", "Ne pas toucher" };
+    static const juce::StringArray liste { "Auto",
+                                           "Kick",
+                                           "Snare / Clap",
+                                           "Hi-Hat / Percs",
+                                           "Drums",
+                                           "Bass",
+                                           "808 / Sub",
+                                           "Lead Vocal",
+                                           "Backing Vocals",
+                                           "Lead / Guitar / Synth",
+                                           "Keys / Pads / Chords",
+                                           "FX",
+                                           "Ne pas toucher" };
     return liste;
 }
 
@@ -133,7 +155,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
     l.add (flottant ("volume", "Volume", centree (-48.0f, 12.0f, 0.1f, -6.0f), 0.0f, dB, texteGain));
     l.add (flottant ("coupeBas", "Low Cut", centreDeGamme (20.0f, 1000.0f, 140.0f), 20.0f, {}, texteCoupeBas));
     l.add (choix ("penteBas", "Low Cut Slope", listePentes()));
-    l.add (flottant ("coupeHaut", "High Cut", centreDeGamme (1000.0f, 20000.0f, 4500.0f), 20000.0f, {}, texteCoupeHaut));
+    l.add (
+        flottant ("coupeHaut", "High Cut", centreDeGamme (1000.0f, 20000.0f, 4500.0f), 20000.0f, {}, texteCoupeHaut));
     l.add (choix ("penteHaut", "High Cut Slope", listePentes()));
     l.add (flottant ("graveFreq", "Low Shelf Freq", centreDeGamme (30.0f, 500.0f, 120.0f), 100.0f, {}, texteFrequence));
     l.add (flottant ("graveGain", "Low Shelf Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
@@ -143,12 +166,14 @@ juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
     {
         const auto id = "cloche" + juce::String (n);
         const auto nom = "Bell " + juce::String (n);
-        l.add (flottant (id + "Freq", nom + " Freq", centreDeGamme (30.0f, 18000.0f, 735.0f), freqCloches[n - 1], {}, texteFrequence));
+        l.add (flottant (id + "Freq", nom + " Freq", centreDeGamme (30.0f, 18000.0f, 735.0f), freqCloches[n - 1], {},
+                         texteFrequence));
         l.add (flottant (id + "Gain", nom + " Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
         l.add (flottant (id + "Q", nom + " Q", centreDeGamme (0.3f, 8.0f, 1.55f), 1.0f, {}, texteQ));
     }
 
-    l.add (flottant ("aiguFreq", "High Shelf Freq", centreDeGamme (1500.0f, 18000.0f, 5200.0f), 8000.0f, {}, texteFrequence));
+    l.add (flottant ("aiguFreq", "High Shelf Freq", centreDeGamme (1500.0f, 18000.0f, 5200.0f), 8000.0f, {},
+                     texteFrequence));
     l.add (flottant ("aiguGain", "High Shelf Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
     l.add (choix ("phase", "Phase", listeModes()));
     l.add (interrupteur ("compActif", "Comp"));

@@ -3,11 +3,11 @@
 namespace vexalune
 {
 const std::array<const char*, nombreValeursBrutes> tableIdsParametres {
-    "volume",      "coupeBas",    "penteBas",     "coupeHaut",    "penteHaut",  "graveFreq",    "graveGain",
-    "cloche1Freq", "cloche1Gain", "cloche1Q",     "cloche2Freq",  "cloche2Gain", "cloche2Q",    "cloche3Freq",
-    "cloche3Gain", "cloche3Q",    "aiguFreq",     "aiguGain",     "compActif",  "compSeuil",    "compRatio",
-    "compAttaque", "compRelache", "compGain",     "compMix",      "cloche1Dyn", "cloche1Seuil", "cloche2Dyn",
-    "cloche2Seuil", "cloche3Dyn", "cloche3Seuil"
+    "volume",       "coupeBas",    "penteBas",    "coupeHaut",   "penteHaut",   "graveFreq",    "graveGain",
+    "cloche1Freq",  "cloche1Gain", "cloche1Q",    "cloche2Freq", "cloche2Gain", "cloche2Q",     "cloche3Freq",
+    "cloche3Gain",  "cloche3Q",    "aiguFreq",    "aiguGain",    "compActif",   "compSeuil",    "compRatio",
+    "compAttaque",  "compRelache", "compGain",    "compMix",     "cloche1Dyn",  "cloche1Seuil", "cloche2Dyn",
+    "cloche2Seuil", "cloche3Dyn",  "cloche3Seuil"
 };
 
 namespace

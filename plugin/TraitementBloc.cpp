@@ -164,7 +164,8 @@ void VexaluneProcessor::ecrireAnneau (const juce::AudioBuffer<float>& tampon, in
     const auto* gauche = tampon.getReadPointer (0);
     const auto* droite = tampon.getReadPointer (canaux > 1 ? 1 : 0);
     const auto ecriture = anneauMesure.fifo.write (n);
-    auto copier = [&] (int debut, int taille, int decalage) {
+    auto copier = [&] (int debut, int taille, int decalage)
+    {
         if (taille > 0)
         {
             std::copy (gauche + decalage, gauche + decalage + taille, anneauMesure.gauche.begin() + debut);

@@ -97,10 +97,12 @@ void Chef::Client::connectionLost()
     auto* leader = &chef;
     auto* client = this;
     std::weak_ptr<bool> jeton = chef.vivant;
-    juce::MessageManager::callAsync ([leader, client, jeton] {
-        if (jeton.lock() != nullptr)
-            leader->retirer (client);
-    });
+    juce::MessageManager::callAsync (
+        [leader, client, jeton]
+        {
+            if (jeton.lock() != nullptr)
+                leader->retirer (client);
+        });
 }
 
 void Chef::Client::messageReceived (const juce::MemoryBlock& charge)

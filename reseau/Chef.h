@@ -28,7 +28,7 @@ public:
     int prochainIndex = 1;
     std::mutex verrouClients;
     std::vector<std::unique_ptr<Client>> clients;
-    std::shared_ptr<bool> vivant; // deferred removals hold a weak reference to it
+    std::shared_ptr<bool> vivant;          // deferred removals hold a weak reference to it
     std::map<Client*, FicheMembre> fiches; // message thread only
 
 protected:

@@ -39,22 +39,32 @@ struct ConnexionReseau::Garde
 
 struct ConnexionReseau::Rappel : public juce::MessageManager::MessageBase
 {
-    enum class Genre { connexion, perte, message };
+    enum class Genre
+    {
+        connexion,
+        perte,
+        message
+    };
 
-    Rappel (std::shared_ptr<Garde> g, Genre k, juce::MemoryBlock c) : garde (std::move (g)), genre (k), charge (std::move (c)) {}
+    Rappel (std::shared_ptr<Garde> g, Genre k, juce::MemoryBlock c)
+        : garde (std::move (g)), genre (k), charge (std::move (c))
+    {
+    }
 
     void messageCallback() override { executer (*garde, genre, charge); }
 
     static void executer (Garde& g, Genre genre, const juce::MemoryBlock& charge)
     {
-        g.siSure ([&] (ConnexionReseau& c) {
-            switch (genre)
+        g.siSure (
+            [&] (ConnexionReseau& c)
             {
-                case Genre::connexion: c.connectionMade(); break;
-                case Genre::perte: c.connectionLost(); break;
-                case Genre::message: c.messageReceived (charge); break;
-            }
-        });
+                switch (genre)
+                {
+                    case Genre::connexion: c.connectionMade(); break;
+                    case Genre::perte: c.connectionLost(); break;
+                    case Genre::message: c.messageReceived (charge); break;
+                }
+            });
     }
 
     std::shared_ptr<Garde> garde;
@@ -73,9 +83,7 @@ private:
 };
 
 ConnexionReseau::ConnexionReseau (bool rappelsSurFilMessages, juce::uint32 numero)
-    : surFilMessages (rappelsSurFilMessages),
-      numeroEntete (numero),
-      garde (std::make_shared<Garde> (*this)),
+    : surFilMessages (rappelsSurFilMessages), numeroEntete (numero), garde (std::make_shared<Garde> (*this)),
       lecteur (std::make_unique<Lecteur> (*this))
 {
 }

@@ -20,7 +20,11 @@ public:
     static constexpr int tailleMaxCharge = 1 << 20;
     static constexpr int delaiEnvoiMs = 1000;
 
-    enum class Notifier { non, oui };
+    enum class Notifier
+    {
+        non,
+        oui
+    };
 
     explicit ConnexionReseau (bool rappelsSurFilMessages = true, juce::uint32 numeroEntete = numeroReseau);
     // Derived classes call disconnect (Notifier::non) in their destructor, so that no callback reaches
@@ -50,7 +54,12 @@ private:
     class Lecteur;
     struct Garde;
     struct Rappel;
-    enum class Lecture { complete, fermee, arret };
+    enum class Lecture
+    {
+        complete,
+        fermee,
+        arret
+    };
 
     void initialiserAvecSocket (int descripteur);
     void lire();

@@ -50,11 +50,16 @@ std::string formater (double x, std::chars_format format, int decimales)
 // Fewer decimals as the whole part grows, so that about 16 significant digits are kept.
 int decimalesPour (double absolu)
 {
-    if (absolu < 10.0) return 15;
-    if (absolu < 100.0) return 14;
-    if (absolu < 1000.0) return 13;
-    if (absolu < 10000.0) return 12;
-    if (absolu < 100000.0) return 11;
+    if (absolu < 10.0)
+        return 15;
+    if (absolu < 100.0)
+        return 14;
+    if (absolu < 1000.0)
+        return 13;
+    if (absolu < 10000.0)
+        return 12;
+    if (absolu < 100000.0)
+        return 11;
     return 10;
 }
 
@@ -79,7 +84,7 @@ void ecrireTexte (juce::MemoryOutputStream& sortie, const juce::String& texte)
         const auto c = (unsigned char) *p;
         switch (c)
         {
-            case '"':  sortie << "\\\""; break;
+            case '"': sortie << "\\\""; break;
             case '\\': sortie << "\\\\"; break;
             case '\b': sortie << "\\b"; break;
             case '\f': sortie << "\\f"; break;

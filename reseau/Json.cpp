@@ -20,10 +20,26 @@ bool texteAdmissible (const juce::uint8* p, size_t n)
         }
         size_t longueur;
         juce::uint32 point, minimum;
-        if ((c & 0xe0) == 0xc0)      { longueur = 2; point = c & 0x1fu; minimum = 0x80; }
-        else if ((c & 0xf0) == 0xe0) { longueur = 3; point = c & 0x0fu; minimum = 0x800; }
-        else if ((c & 0xf8) == 0xf0) { longueur = 4; point = c & 0x07u; minimum = 0x10000; }
-        else return false;
+        if ((c & 0xe0) == 0xc0)
+        {
+            longueur = 2;
+            point = c & 0x1fu;
+            minimum = 0x80;
+        }
+        else if ((c & 0xf0) == 0xe0)
+        {
+            longueur = 3;
+            point = c & 0x0fu;
+            minimum = 0x800;
+        }
+        else if ((c & 0xf8) == 0xf0)
+        {
+            longueur = 4;
+            point = c & 0x07u;
+            minimum = 0x10000;
+        }
+        else
+            return false;
         if (n - i < longueur)
             return false;
         for (size_t k = 1; k < longueur; ++k)

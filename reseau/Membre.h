@@ -35,7 +35,7 @@ public:
     // Message thread: applies a message from the leader.
     void recevoir (const juce::var& message);
 
-    std::function<juce::var()> onParametres;                        // member thread
+    std::function<juce::var()> onParametres;                       // member thread
     std::function<void (const juce::String&, float)> onRegler;     // message thread, normalised value
     std::function<void (const juce::String&, float)> onReglerBrut; // message thread, value in its units
     juce::String logiciel;

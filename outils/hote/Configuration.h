@@ -7,13 +7,32 @@
 // What the command line asks for: settings that hold for the whole command, and actions run in order.
 namespace hote
 {
-enum class Transport { lecture, arret, aucun };
+enum class Transport
+{
+    lecture,
+    arret,
+    aucun
+};
 
 // One step of the command.
 struct Action
 {
-    enum class Genre { identite, bus, parametres, latence, regler, reglerNormalise, piste, sauver, charger,
-                       generer, rendre, jouer, comparer };
+    enum class Genre
+    {
+        identite,
+        bus,
+        parametres,
+        latence,
+        regler,
+        reglerNormalise,
+        piste,
+        sauver,
+        charger,
+        generer,
+        rendre,
+        jouer,
+        comparer
+    };
     Genre genre;
     juce::String premier, second;
     double secondes = 0.0;
@@ -25,7 +44,13 @@ struct Action
 // Something that happens part-way through every real-time run, at a time from its start.
 struct Echeance
 {
-    enum class Genre { piste, arret, lecture, regler };
+    enum class Genre
+    {
+        piste,
+        arret,
+        lecture,
+        regler
+    };
     Genre genre;
     double instant = 0.0;
     juce::String nom, valeur;

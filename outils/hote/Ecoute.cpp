@@ -76,9 +76,9 @@ void Ecoute::afficher()
                         + entreGuillemets (p != nullptr ? p->getText (e.valeur, 128) : juce::String());
                 break;
             case Genre::gesteDebut: ligne = "geste debut " + parametre; break;
-            case Genre::gesteFin:   ligne = "geste fin " + parametre; break;
-            case Genre::latence:    ligne = "latence " + juce::String ((int) e.valeur); break;
-            case Genre::note:       ligne = e.texte; break;
+            case Genre::gesteFin: ligne = "geste fin " + parametre; break;
+            case Genre::latence: ligne = "latence " + juce::String ((int) e.valeur); break;
+            case Genre::note: ligne = e.texte; break;
         }
         ecrire ("[" + juce::String (e.instant, 3) + " s] " + ligne);
     }

@@ -30,7 +30,14 @@ public:
     void afficher();
 
 private:
-    enum class Genre { parametre, gesteDebut, gesteFin, latence, note };
+    enum class Genre
+    {
+        parametre,
+        gesteDebut,
+        gesteFin,
+        latence,
+        note
+    };
     struct Evenement
     {
         double instant;

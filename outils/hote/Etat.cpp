@@ -23,20 +23,23 @@ bool Session::sauverEtat (const juce::File& fichier)
         ecrireErreur ("impossible d'ecrire " + fichier.getFullPathName());
         return false;
     }
-    ecrire ("etat sauve: " + fichier.getFullPathName() + " | " + juce::String ((juce::int64) etat.getSize()) + " octets");
+    ecrire ("etat sauve: " + fichier.getFullPathName() + " | " + juce::String ((juce::int64) etat.getSize())
+            + " octets");
     return true;
 }
 
 bool Session::chargerEtat (const juce::File& fichier)
 {
     juce::MemoryBlock etat;
-    if (! fichier.existsAsFile() || ! fichier.loadFileAsData (etat) || etat.getSize() > (size_t) std::numeric_limits<int>::max())
+    if (! fichier.existsAsFile() || ! fichier.loadFileAsData (etat)
+        || etat.getSize() > (size_t) std::numeric_limits<int>::max())
     {
         ecrireErreur ("etat illisible : " + fichier.getFullPathName());
         return false;
     }
     instance->setStateInformation (etat.getData(), (int) etat.getSize());
-    ecrire ("etat charge: " + fichier.getFullPathName() + " | " + juce::String ((juce::int64) etat.getSize()) + " octets");
+    ecrire ("etat charge: " + fichier.getFullPathName() + " | " + juce::String ((juce::int64) etat.getSize())
+            + " octets");
     return true;
 }
 } // namespace hote

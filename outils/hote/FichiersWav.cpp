@@ -33,7 +33,8 @@ bool lireWav (const juce::File& fichier, juce::AudioBuffer<float>& audio, double
     return true;
 }
 
-bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& audio, double frequence, juce::String& erreur)
+bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& audio, double frequence,
+                juce::String& erreur)
 {
     fichier.getParentDirectory().createDirectory();
     fichier.deleteFile();

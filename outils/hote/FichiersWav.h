@@ -7,5 +7,6 @@
 namespace hote
 {
 bool lireWav (const juce::File& fichier, juce::AudioBuffer<float>& audio, double& frequence, juce::String& erreur);
-bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& audio, double frequence, juce::String& erreur);
+bool ecrireWav (const juce::File& fichier, const juce::AudioBuffer<float>& audio, double frequence,
+                juce::String& erreur);
 } // namespace hote

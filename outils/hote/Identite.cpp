@@ -62,8 +62,8 @@ bool Session::afficherIdentite()
             const auto defaut = bus->getDefaultLayout();
             ecrire (juce::String (entree ? "bus entree " : "bus sortie ") + juce::String (i) + ": "
                     + entreGuillemets (bus->getName()) + " | " + defaut.getDescription() + " | "
-                    + juce::String (defaut.size()) + " canaux | "
-                    + (bus->isEnabledByDefault() ? "actif" : "inactif") + " par defaut");
+                    + juce::String (defaut.size()) + " canaux | " + (bus->isEnabledByDefault() ? "actif" : "inactif")
+                    + " par defaut");
         }
     }
     ecrire ("midi: entree " + ouiNon (instance->acceptsMidi()) + ", sortie " + ouiNon (instance->producesMidi()));

@@ -27,7 +27,8 @@ juce::String hexadecimal (const Steinberg::TUID id)
 // The module inside the bundle: Contents/<arch>-linux/<name>.so
 juce::File module (const juce::File& bundle)
 {
-    for (const auto& dossier : bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
+    for (const auto& dossier :
+         bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
         for (const auto& so : dossier.findChildFiles (juce::File::findFiles, false, "*.so"))
             return so;
     return {};
@@ -45,7 +46,7 @@ bool lireUsine (const juce::File& bundle, UsineVst3& usine, juce::String& erreur
         erreur = "module introuvable dans " + bundle.getFullPathName();
         return false;
     }
-    using FonctionUsine = IPluginFactory* (PLUGIN_API*) ();
+    using FonctionUsine = IPluginFactory*(PLUGIN_API*) ();
     auto obtenir = reinterpret_cast<FonctionUsine> (bibliotheque.getFunction ("GetPluginFactory"));
     IPluginFactory* u = obtenir != nullptr ? obtenir() : nullptr;
     if (u == nullptr)
@@ -109,7 +110,8 @@ bool essayerDisposition (void* composant, uint64_t entree, uint64_t sortie)
     using namespace Steinberg;
     auto* c = static_cast<Vst::IComponent*> (composant);
     Vst::IAudioProcessor* p = nullptr;
-    if (c == nullptr || c->queryInterface (Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&p)) != kResultOk || p == nullptr)
+    if (c == nullptr || c->queryInterface (Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&p)) != kResultOk
+        || p == nullptr)
         return false;
 
     Vst::SpeakerArrangement e = entree, s = sortie;
@@ -118,8 +120,8 @@ bool essayerDisposition (void* composant, uint64_t entree, uint64_t sortie)
     {
         Vst::SpeakerArrangement vueEntree = 0, vueSortie = 0;
         accepte = p->getBusArrangement (Vst::kInput, 0, vueEntree) == kResultTrue
-                  && p->getBusArrangement (Vst::kOutput, 0, vueSortie) == kResultTrue
-                  && vueEntree == entree && vueSortie == sortie;
+                  && p->getBusArrangement (Vst::kOutput, 0, vueSortie) == kResultTrue && vueEntree == entree
+                  && vueSortie == sortie;
     }
     p->release();
     return accepte;

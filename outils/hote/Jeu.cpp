@@ -49,7 +49,8 @@ private:
 
     void attendre (double echeance)
     {
-        for (double reste = echeance - maintenantMs(); reste > 0.0 && ! threadShouldExit(); reste = echeance - maintenantMs())
+        for (double reste = echeance - maintenantMs(); reste > 0.0 && ! threadShouldExit();
+             reste = echeance - maintenantMs())
             wait (juce::jmax (1, (int) reste));
     }
 
@@ -67,7 +68,8 @@ bool Session::jouer (double secondes)
         return false;
 
     auto echeances = config.echeances;
-    std::stable_sort (echeances.begin(), echeances.end(), [] (const Echeance& a, const Echeance& b) { return a.instant < b.instant; });
+    std::stable_sort (echeances.begin(), echeances.end(),
+                      [] (const Echeance& a, const Echeance& b) { return a.instant < b.instant; });
 
     const auto total = (juce::int64) std::llround (secondes * frequence);
     Traitement traitement (*instance, tete, source.audio, config.blocMax, true);
@@ -75,7 +77,9 @@ bool Session::jouer (double secondes)
     const double debut = maintenantMs();
     ecoute->definirOrigine (debut);
     ecoute->noter ("jouer: debut | " + juce::String (secondes) + " s | transport "
-                   + (config.transport == Transport::lecture ? "lecture" : config.transport == Transport::arret ? "arret" : "aucun"));
+                   + (config.transport == Transport::lecture ? "lecture"
+                      : config.transport == Transport::arret ? "arret"
+                                                             : "aucun"));
 
     FilAudio fil (traitement, tailles, frequence, total, debut);
     fil.startThread (juce::Thread::Priority::high);
@@ -107,9 +111,7 @@ bool Session::jouer (double secondes)
                     tete.enLecture.store (true);
                     ecoute->noter ("transport lecture");
                     break;
-                case Echeance::Genre::regler:
-                    reussi = regler (e.nom, e.valeur, false) && reussi;
-                    break;
+                case Echeance::Genre::regler: reussi = regler (e.nom, e.valeur, false) && reussi; break;
             }
         }
         ecoute->afficher();

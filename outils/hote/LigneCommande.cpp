@@ -50,7 +50,8 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
     {
         const auto option = arguments[i];
         juce::String v;
-        auto valeur = [&] {
+        auto valeur = [&]
+        {
             if (i + 1 >= arguments.size())
             {
                 erreur = option + " attend une valeur";
@@ -59,11 +60,13 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
             v = arguments[++i];
             return true;
         };
-        auto refuser = [&] {
+        auto refuser = [&]
+        {
             erreur = "valeur invalide pour " + option + " : \"" + v + "\"";
             return false;
         };
-        auto action = [&] (Action::Genre genre, bool avecValeur) {
+        auto action = [&] (Action::Genre genre, bool avecValeur)
+        {
             if (avecValeur && ! valeur())
                 return false;
             c.actions.push_back ({ genre, v, {}, 0.0 });
@@ -171,10 +174,22 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
                 return refuser();
             c.echeances.push_back (e);
         }
-        else if (option == "--identite")   { action (Action::Genre::identite, false); }
-        else if (option == "--bus")        { action (Action::Genre::bus, false); }
-        else if (option == "--parametres") { action (Action::Genre::parametres, false); }
-        else if (option == "--latence")    { action (Action::Genre::latence, false); }
+        else if (option == "--identite")
+        {
+            action (Action::Genre::identite, false);
+        }
+        else if (option == "--bus")
+        {
+            action (Action::Genre::bus, false);
+        }
+        else if (option == "--parametres")
+        {
+            action (Action::Genre::parametres, false);
+        }
+        else if (option == "--latence")
+        {
+            action (Action::Genre::latence, false);
+        }
         else if (option == "--regler" || option == "--regler-norm")
         {
             if (! valeur())
@@ -193,10 +208,26 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
                 return refuser();
             c.actions.push_back ({ Action::Genre::piste, v, {}, 0.0 });
         }
-        else if (option == "--sauver")  { if (! action (Action::Genre::sauver, true)) return false; }
-        else if (option == "--charger") { if (! action (Action::Genre::charger, true)) return false; }
-        else if (option == "--generer") { if (! action (Action::Genre::generer, true)) return false; }
-        else if (option == "--rendre")  { if (! action (Action::Genre::rendre, true)) return false; }
+        else if (option == "--sauver")
+        {
+            if (! action (Action::Genre::sauver, true))
+                return false;
+        }
+        else if (option == "--charger")
+        {
+            if (! action (Action::Genre::charger, true))
+                return false;
+        }
+        else if (option == "--generer")
+        {
+            if (! action (Action::Genre::generer, true))
+                return false;
+        }
+        else if (option == "--rendre")
+        {
+            if (! action (Action::Genre::rendre, true))
+                return false;
+        }
         else if (option == "--jouer")
         {
             Action a { Action::Genre::jouer, {}, {}, 0.0 };

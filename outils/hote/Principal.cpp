@@ -14,7 +14,8 @@ int main (int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
-    if (arguments.isEmpty() || arguments.contains ("--aide") || arguments.contains ("-h") || arguments.contains ("--help"))
+    if (arguments.isEmpty() || arguments.contains ("--aide") || arguments.contains ("-h")
+        || arguments.contains ("--help"))
     {
         std::cout << hote::texteAide().toStdString();
         return arguments.isEmpty() ? 1 : 0;

@@ -18,8 +18,8 @@ juce::String nomTransport (Transport t)
     switch (t)
     {
         case Transport::lecture: return "lecture";
-        case Transport::arret:   return "arret";
-        case Transport::aucun:   return "aucun";
+        case Transport::arret: return "arret";
+        case Transport::aucun: return "aucun";
     }
     return {};
 }
@@ -80,7 +80,8 @@ bool Session::rendre (const juce::File& fichier)
     }
     ecrire ("rendu: " + fichier.getFullPathName() + " | " + resume (resultat, frequence) + " | " + juce::String (blocs)
             + " blocs de " + juce::String (blocs > 0 ? plusPetit : 0) + " a " + juce::String (plusGrand)
-            + " | transport " + nomTransport (config.transport) + " | latence " + juce::String (instance->getLatencySamples()));
+            + " | transport " + nomTransport (config.transport) + " | latence "
+            + juce::String (instance->getLatencySamples()));
     ecrire ("niveau entree: " + traitement.entree.texte());
     ecrire ("niveau sortie: " + traitement.sortie.texte());
     return true;

@@ -39,7 +39,8 @@ int Session::executer()
     if (! juce::approximatelyEqual (source.frequence, frequence))
     {
         if (config.frequenceDonnee)
-            ecrire ("note: " + source.description + " est a " + juce::String (source.frequence) + " Hz, qui remplace --frequence");
+            ecrire ("note: " + source.description + " est a " + juce::String (source.frequence)
+                    + " Hz, qui remplace --frequence");
         frequence = source.frequence;
     }
 
@@ -61,25 +62,24 @@ int Session::executer()
 
 bool Session::executerAction (const Action& a)
 {
-    const auto fichier = [] (const juce::String& chemin) {
-        return juce::File::getCurrentWorkingDirectory().getChildFile (chemin);
-    };
+    const auto fichier = [] (const juce::String& chemin)
+    { return juce::File::getCurrentWorkingDirectory().getChildFile (chemin); };
 
     switch (a.genre)
     {
-        case Action::Genre::identite:        return afficherIdentite();
-        case Action::Genre::bus:             return testerBus();
-        case Action::Genre::parametres:      return afficherParametres();
-        case Action::Genre::latence:         return afficherLatence();
-        case Action::Genre::regler:          return regler (a.premier, a.second, false);
+        case Action::Genre::identite: return afficherIdentite();
+        case Action::Genre::bus: return testerBus();
+        case Action::Genre::parametres: return afficherParametres();
+        case Action::Genre::latence: return afficherLatence();
+        case Action::Genre::regler: return regler (a.premier, a.second, false);
         case Action::Genre::reglerNormalise: return regler (a.premier, a.second, true);
-        case Action::Genre::piste:           return donnerPiste (a.premier);
-        case Action::Genre::sauver:          return sauverEtat (fichier (a.premier));
-        case Action::Genre::charger:         return chargerEtat (fichier (a.premier));
-        case Action::Genre::generer:         return generer (fichier (a.premier));
-        case Action::Genre::rendre:          return rendre (fichier (a.premier));
-        case Action::Genre::comparer:        return comparer (fichier (a.premier), fichier (a.second));
-        case Action::Genre::jouer:           return jouer (a.secondes);
+        case Action::Genre::piste: return donnerPiste (a.premier);
+        case Action::Genre::sauver: return sauverEtat (fichier (a.premier));
+        case Action::Genre::charger: return chargerEtat (fichier (a.premier));
+        case Action::Genre::generer: return generer (fichier (a.premier));
+        case Action::Genre::rendre: return rendre (fichier (a.premier));
+        case Action::Genre::comparer: return comparer (fichier (a.premier), fichier (a.second));
+        case Action::Genre::jouer: return jouer (a.secondes);
     }
     return false;
 }

@@ -90,7 +90,8 @@ void ajusterCanaux (juce::AudioBuffer<float>& audio, int canaux)
 bool creerSource (const juce::String& signal, double frequence, double duree, int canaux, juce::int64 graine,
                   Source& source, juce::String& erreur)
 {
-    const auto premier = signal.upToFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("+", false, false).trim();
+    const auto premier =
+        signal.upToFirstOccurrenceOf (":", false, false).upToFirstOccurrenceOf ("+", false, false).trim();
     const bool genere = premier == "sinus" || premier == "bruit" || premier == "impulsion" || premier == "silence";
 
     if (! genere)

@@ -2,11 +2,10 @@
 
 namespace hote
 {
-Traitement::Traitement (juce::AudioPluginInstance& i, TeteLecture& t, const juce::AudioBuffer<float>& s,
-                        int blocMax, bool boucle)
+Traitement::Traitement (juce::AudioPluginInstance& i, TeteLecture& t, const juce::AudioBuffer<float>& s, int blocMax,
+                        bool boucle)
     : instance (i), tete (t), source (s), enBoucle (boucle),
-      canaux (juce::jmax (1, i.getTotalNumInputChannels(), i.getTotalNumOutputChannels())),
-      tampon (canaux, blocMax)
+      canaux (juce::jmax (1, i.getTotalNumInputChannels(), i.getTotalNumOutputChannels())), tampon (canaux, blocMax)
 {
     entree.reinitialiser();
     sortie.reinitialiser();

@@ -128,8 +128,8 @@ TEST (EquilibreSpectral, tonsDansLeursBandes)
                 if (c.attendus[b] == -40.0)
                     EXPECT_EQ (bilan.bandes[b], -40.0) << c.fs << " Hz, tone " << c.frequences[0] << ", band " << b;
                 else
-                    EXPECT_NEAR (bilan.bandes[b], c.attendus[b], 0.05) << c.fs << " Hz, tone " << c.frequences[0]
-                                                                       << ", band " << b;
+                    EXPECT_NEAR (bilan.bandes[b], c.attendus[b], 0.05)
+                        << c.fs << " Hz, tone " << c.frequences[0] << ", band " << b;
             }
         }
     }

@@ -21,7 +21,8 @@ protected:
         p.membre.relie.store (true);
         boucle = std::make_unique<Boucle> (
             p,
-            [this] {
+            [this]
+            {
                 if (producteur)
                     ecrire (4096);
                 return maintenant;
@@ -193,8 +194,8 @@ TEST_F (FilMesureHorloge, messageMesuresDansLOrdreEtAvecSesValeurs)
 
     const auto& m = messages[0];
     const auto& proprietes = m.getDynamicObject()->getProperties();
-    const char* cles[] = { "type", "lufs", "crete", "bandes", "secondes", "reduction", "reductionCrete",
-                           "clochesAppliquees" };
+    const char* cles[] = { "type",     "lufs",      "crete",          "bandes",
+                           "secondes", "reduction", "reductionCrete", "clochesAppliquees" };
     ASSERT_EQ (proprietes.size(), 8);
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ (proprietes.getName (i).toString(), cles[i]);

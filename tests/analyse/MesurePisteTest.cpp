@@ -89,8 +89,8 @@ TEST (MesurePiste, blocsArriventApresLeurLongueurPuisAChaquePas)
         size_t momentanes, courts;
     };
     const Point points[] = {
-        { 19199, 0, 0 },       { 19200, 1, 0 },  { 23999, 1, 0 },          { 24000, 2, 0 },
-        { 143999, 26, 0 },     { 144000, 27, 1 }, { 144000 + 48959, 37, 1 }, { 144000 + 48960, 37, 2 },
+        { 19199, 0, 0 },   { 19200, 1, 0 },   { 23999, 1, 0 },           { 24000, 2, 0 },
+        { 143999, 26, 0 }, { 144000, 27, 1 }, { 144000 + 48959, 37, 1 }, { 144000 + 48960, 37, 2 },
     };
     size_t deja = 0;
     for (const auto& p : points)

@@ -119,14 +119,26 @@ std::vector<Cas> tousLesCas()
         { "cas9", sinus (repeter ({ { -20, 1.34 }, { -30, 1.66 } }, 5)), 2, aucune, aucune, -23 },
         // 3 s bursts at -23 dBFS between silences that shift them against the blocks.
         { "cas10",
-          sinus ({ { silence, 1.0 }, { -23, 3 }, { silence, 1.37 }, { -23, 3 }, { silence, 1.74 }, { -23, 3 },
-                   { silence, 2.11 }, { -23, 3 }, { silence, 0.78 } }),
+          sinus ({ { silence, 1.0 },
+                   { -23, 3 },
+                   { silence, 1.37 },
+                   { -23, 3 },
+                   { silence, 1.74 },
+                   { -23, 3 },
+                   { silence, 2.11 },
+                   { -23, 3 },
+                   { silence, 0.78 } }),
           2, aucune, aucune, aucune },
         // Every 400 ms window holds 0.18 s at -20 dBFS and 0.22 s at -30 dBFS.
         { "cas12", sinus (repeter ({ { -20, 0.18 }, { -30, 0.22 } }, 25)), 2, aucune, -23, aucune },
         // 0.4 s bursts at -23 dBFS between shifting silences.
         { "cas13",
-          sinus ({ { silence, 0.5 }, { -23, 0.4 }, { silence, 0.63 }, { -23, 0.4 }, { silence, 0.77 }, { -23, 0.4 },
+          sinus ({ { silence, 0.5 },
+                   { -23, 0.4 },
+                   { silence, 0.63 },
+                   { -23, 0.4 },
+                   { silence, 0.77 },
+                   { -23, 0.4 },
                    { silence, 0.9 } }),
           2, aucune, aucune, aucune },
         // One channel counts once: a mono tone reads 3.01 LU under the same tone on two channels.
@@ -180,7 +192,8 @@ TEST_P (SonieReference, egaleLibebur128BlocParBloc)
     };
     std::vector<Fin> fins;
     const double rapport = fs / m.frequenceAnalyse;
-    auto finEntree = [&] (int64_t analyses) {
+    auto finEntree = [&] (int64_t analyses)
+    {
         const double e = (double) analyses * rapport;
         EXPECT_NEAR (e, std::round (e), 1e-6);
         return (size_t) std::llround (e);
@@ -237,7 +250,6 @@ TEST_P (SonieReference, egaleLibebur128BlocParBloc)
 INSTANTIATE_TEST_SUITE_P (
     Tech3341EtBruits, SonieReference,
     ::testing::Combine (::testing::ValuesIn (tousLesCas()), ::testing::Values (44100.0, 48000.0, 96000.0)),
-    [] (const ::testing::TestParamInfo<SonieReference::ParamType>& parametre) {
-        return std::get<0> (parametre.param).nom + "_" + std::to_string ((int) std::get<1> (parametre.param));
-    });
+    [] (const ::testing::TestParamInfo<SonieReference::ParamType>& parametre)
+    { return std::get<0> (parametre.param).nom + "_" + std::to_string ((int) std::get<1> (parametre.param)); });
 } // namespace

@@ -84,7 +84,8 @@ public:
         juce::String commande;
         for (const auto& a : ligne)
             commande << " '" << a.replace ("'", "'\\''") << "'";
-        processus.start (juce::StringArray { "/bin/sh", "-c", "exec" + commande + " > '" + sortie.getFullPathName() + "' 2>&1" }, 0);
+        processus.start (
+            juce::StringArray { "/bin/sh", "-c", "exec" + commande + " > '" + sortie.getFullPathName() + "' 2>&1" }, 0);
     }
 
     ~Hote()
@@ -135,8 +136,8 @@ TEST (BoutEnBout, nomDePisteEtReglageDuMeneur)
     chef.stop();
 
     const auto nom = juce::String::fromUTF8 ("Basse « é » \"DI\"");
-    Hote hote ({ "--port-reseau", juce::String (port), "--piste", nom, "--transport", "lecture",
-                 "--signal", "silence", "--jouer", "6", "--piste-a", "3.5:Voix lead" });
+    Hote hote ({ "--port-reseau", juce::String (port), "--piste", nom, "--transport", "lecture", "--signal", "silence",
+                 "--jouer", "6", "--piste-a", "3.5:Voix lead" });
     ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
     ASSERT_TRUE (chef.beginWaitingForSocket (port));
 

@@ -74,8 +74,9 @@ TEST (ClochesDynamiques, gainSuitLeDepassementDuSeuil)
         double tolerance;
     };
     // A sine's envelope ripples by about ±0.2 dB, which moves the amount by ±0.02.
-    const Cas table[] = { { -10.0, 0.0, 1e-9 }, { -1.0, 0.0, 1e-9 }, { 5.0, 0.5, 0.04 },
-                          { 10.5, 1.0, 1e-9 }, { 25.0, 1.0, 1e-9 } };
+    const Cas table[] = {
+        { -10.0, 0.0, 1e-9 }, { -1.0, 0.0, 1e-9 }, { 5.0, 0.5, 0.04 }, { 10.5, 1.0, 1e-9 }, { 25.0, 1.0, 1e-9 }
+    };
     for (int canaux : { 2, 1 })
         for (bool seule : { false, true })
             for (float gain : { 6.0f, -9.0f })
@@ -88,8 +89,9 @@ TEST (ClochesDynamiques, gainSuitLeDepassementDuSeuil)
                     const auto rendu = rendre (eq, clocheDynamique (gain, seuil), 1000.0, seuil + t.depassementDb,
                                                seuil + t.depassementDb, 0.6, &decalage, canaux);
                     const double attendu = gain * t.fractionAttendue;
-                    const auto contexte = ::testing::Message() << canaux << " channel(s), dynamic only " << seule
-                                                               << ", " << gain << " dB, " << t.depassementDb << " dB over";
+                    const auto contexte = ::testing::Message()
+                                          << canaux << " channel(s), dynamic only " << seule << ", " << gain << " dB, "
+                                          << t.depassementDb << " dB over";
                     EXPECT_NEAR (eq.gainDynamique (1), attendu, std::abs (gain) * t.tolerance) << contexte;
                     EXPECT_NEAR (rendu.gainGauche, attendu, std::abs (gain) * t.tolerance + 0.05) << contexte;
                     EXPECT_EQ (eq.gainDynamique (0), 0.0);

@@ -45,7 +45,11 @@ struct Bloc
     std::vector<float> g, d;
     float* ptr[2];
 
-    explicit Bloc (int n) : g ((size_t) n), d ((size_t) n) { ptr[0] = g.data(); ptr[1] = d.data(); }
+    explicit Bloc (int n) : g ((size_t) n), d ((size_t) n)
+    {
+        ptr[0] = g.data();
+        ptr[1] = d.data();
+    }
     int taille() const { return (int) g.size(); }
 
     // Constant magnitude with alternating sign: the peak detector sees the same level at every sample.
@@ -90,15 +94,11 @@ TEST (Compresseur, courbeStatiqueSurSinusEnRegime)
         { -20, 4, -23, 0 },   // knee start: 0
         { -20, 4, -17, 0 },   // knee end: 3 * pente from both formulas
         { -20, 4, -21.5, 0 }, // inside the knee
-        { -20, 4, -18.2, 0 },
-        { -40, 20, -6, 0 },
-        { -30, 10, -28, 0 },
-        { 0, 2, 6, 0 },       // above full scale
-        { -18, 1, 0, 0 },     // ratio 1: no reduction
-        { -10, 8, 70, 0 },    // treated as +60 dB
+        { -20, 4, -18.2, 0 }, { -40, 20, -6, 0 },   { -30, 10, -28, 0 }, { 0, 2, 6, 0 }, // above full scale
+        { -18, 1, 0, 0 },                                                                // ratio 1: no reduction
+        { -10, 8, 70, 0 },                                                               // treated as +60 dB
         { -20, 4, -10, -12 }, // same signal before a -12 dB volume: same 7.5 dB
-        { -30, 3, -25, 12 },
-        { -20, 4, -19, -48 },
+        { -30, 3, -25, 12 },  { -20, 4, -19, -48 },
     };
 
     for (const auto& k : cas)
@@ -132,8 +132,9 @@ TEST (Compresseur, courbeStatiqueSurSinusEnRegime)
 // decays as R e^(-t/release).
 TEST (Compresseur, tempsAttaqueEtRelache)
 {
-    const std::pair<float, float> temps[] = { { 0.1f, 10.0f }, { 1.0f, 50.0f }, { 10.0f, 120.0f }, { 30.0f, 400.0f },
-                                              { 100.0f, 1000.0f } };
+    const std::pair<float, float> temps[] = {
+        { 0.1f, 10.0f }, { 1.0f, 50.0f }, { 10.0f, 120.0f }, { 30.0f, 400.0f }, { 100.0f, 1000.0f }
+    };
     const double R = courbeReference (-5.0, -20.0, 4.0); // 11.25 dB
 
     for (auto [attaque, relache] : temps)
@@ -199,8 +200,8 @@ TEST (Compresseur, gainDeCompensationEtMix)
     {
         float ratio, mix, gain;
     };
-    const Cas cas[] = { { 2, 100, 0 }, { 2, 50, 0 }, { 2, 0, 0 }, { 2, 100, 6 }, { 2, 25, 12 }, { 2, 100, 24 },
-                        { 1, 100, 6 }, { 1, 0, 24 }, { 20, 75, 3 } };
+    const Cas cas[] = { { 2, 100, 0 },  { 2, 50, 0 },  { 2, 0, 0 },  { 2, 100, 6 }, { 2, 25, 12 },
+                        { 2, 100, 24 }, { 1, 100, 6 }, { 1, 0, 24 }, { 20, 75, 3 } };
     const double niveau = -10.0, seuil = -30.0;
 
     for (const auto& k : cas)
@@ -248,9 +249,8 @@ TEST (Compresseur, lesReglagesGlissentSurCinqMs)
     const float amplitude = (float) versLineaire (niveau);
     const double R = courbeReference (niveau, -30.0, 2.0);
 
-    auto gainSortie = [&] (double actif, double gainLineaire, double mix) {
-        return 1.0 + mix * actif * (versLineaire (-R) * gainLineaire - 1.0);
-    };
+    auto gainSortie = [&] (double actif, double gainLineaire, double mix)
+    { return 1.0 + mix * actif * (versLineaire (-R) * gainLineaire - 1.0); };
 
     for (const auto& k : cas)
     {
@@ -398,7 +398,9 @@ TEST (Compresseur, canauxDetectesEtTraites)
         bool droiteNulle;
         bool reductionAttendue;
     };
-    const Cas cas[] = { { "stereo", 2, false, true }, { "mono", 1, false, false }, { "droite nulle", 2, true, false },
+    const Cas cas[] = { { "stereo", 2, false, true },
+                        { "mono", 1, false, false },
+                        { "droite nulle", 2, true, false },
                         { "trois canaux", 3, false, true } };
     for (const auto& k : cas)
     {

@@ -53,7 +53,11 @@ enum class Chemin
 
 vexalune::ReglagesEQ effleure (vexalune::ReglagesEQ r)
 {
-    auto gain = [] (float& g) { if (g != 0.0f) g += g > 0.0f ? -0.001f : 0.001f; };
+    auto gain = [] (float& g)
+    {
+        if (g != 0.0f)
+            g += g > 0.0f ? -0.001f : 0.001f;
+    };
     auto freq = [] (float& f) { f *= 1.0f - 1.0e-5f; };
     freq (r.coupeBas);
     r.coupeHaut *= 1.0f + 1.0e-5f; // 1000 Hz is its lowest value

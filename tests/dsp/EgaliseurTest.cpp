@@ -98,7 +98,11 @@ TEST (Egaliseur, lissageSuitLaLoiUnPoleDe5ms)
           [] (ReglagesEQ& r) { r.cloches[1].gain = 6.0f; } },
         { "frequence", 4, [] (const vexalune::CibleEtage& c) { return c.log2Freq; },
           [] (ReglagesEQ& r) { r.cloches[1].gain = 6.0f; },
-          [] (ReglagesEQ& r) { r.cloches[1].gain = 6.0f; r.cloches[1].freq = 4000.0f; } },
+          [] (ReglagesEQ& r)
+          {
+              r.cloches[1].gain = 6.0f;
+              r.cloches[1].freq = 4000.0f;
+          } },
         { "melange", 0, [] (const vexalune::CibleEtage& c) { return c.melange; }, [] (ReglagesEQ&) {},
           [] (ReglagesEQ& r) { r.coupeBas = 200.0f; } },
     };
@@ -150,10 +154,25 @@ TEST (Egaliseur, changementSansDiscontinuite)
         void (*apres) (ReglagesEQ&);
     };
     const Cas table[] = {
-        { "gain", [] (ReglagesEQ&) {}, [] (ReglagesEQ& r) { r.cloches[1].gain = 15.0f; r.cloches[1].q = 4.0f; } },
-        { "frequence", [] (ReglagesEQ& r) { r.cloches[1] = { 250.0f, 15.0f, 2.0f, false, -30.0f }; },
-          [] (ReglagesEQ& r) { r.cloches[1] = { 1000.0f, 15.0f, 2.0f, false, -30.0f }; } },
-        { "coupe", [] (ReglagesEQ&) {}, [] (ReglagesEQ& r) { r.coupeHaut = 1000.0f; r.penteHaut = 24; } },
+        { "gain", [] (ReglagesEQ&) {},
+          [] (ReglagesEQ& r)
+          {
+              r.cloches[1].gain = 15.0f;
+              r.cloches[1].q = 4.0f;
+          } },
+        { "frequence",
+          [] (ReglagesEQ& r) {
+              r.cloches[1] = { 250.0f, 15.0f, 2.0f, false, -30.0f };
+          },
+          [] (ReglagesEQ& r) {
+              r.cloches[1] = { 1000.0f, 15.0f, 2.0f, false, -30.0f };
+          } },
+        { "coupe", [] (ReglagesEQ&) {},
+          [] (ReglagesEQ& r)
+          {
+              r.coupeHaut = 1000.0f;
+              r.penteHaut = 24;
+          } },
         { "volume", [] (ReglagesEQ& r) { r.volume = 12.0f; }, [] (ReglagesEQ& r) { r.volume = -48.0f; } },
     };
     for (const auto& t : table)
@@ -267,13 +286,20 @@ TEST (Egaliseur, reglagesNeutresLaissentLAudioIntact)
     };
     const Cas table[] = {
         { "defauts", false, [] (ReglagesEQ&) {} },
-        { "cloche 0 dB deplacee", false, [] (ReglagesEQ& r) { r.cloches[2].freq = 123.0f; r.cloches[2].q = 7.0f; } },
-        { "dynamique seule, rien de dynamique", true, [] (ReglagesEQ& r) {
-             r.graveGain = 10.0f;
-             r.coupeBas = 100.0f;
-             r.volume = -12.0f;
-             r.cloches[0].gain = 9.0f;
-         } },
+        { "cloche 0 dB deplacee", false,
+          [] (ReglagesEQ& r)
+          {
+              r.cloches[2].freq = 123.0f;
+              r.cloches[2].q = 7.0f;
+          } },
+        { "dynamique seule, rien de dynamique", true,
+          [] (ReglagesEQ& r)
+          {
+              r.graveGain = 10.0f;
+              r.coupeBas = 100.0f;
+              r.volume = -12.0f;
+              r.cloches[0].gain = 9.0f;
+          } },
     };
     for (const auto& t : table)
     {
@@ -345,7 +371,7 @@ TEST (Egaliseur, grandBlocEnTronconsEgalePetitsBlocs)
     amorce = Stereo (32);
     amorce.traiter (b, depart, 0, 32);
 
-    un.traiter (a, r, 0, 4096);        // eight chunks, gliding and dynamic across them
+    un.traiter (a, r, 0, 4096); // eight chunks, gliding and dynamic across them
     huit.traiterParBlocs (b, r, 512);
     EXPECT_EQ (un.g, huit.g);
     EXPECT_EQ (un.d, huit.d);

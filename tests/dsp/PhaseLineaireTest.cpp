@@ -50,8 +50,8 @@ std::vector<double> frequencesLog (int nombre)
 
 TEST (PhaseLineaire, longueurSelonLaFrequence)
 {
-    const std::pair<double, int> cas[] = { { 44100.0, 16384 }, { 48000.0, 16384 }, { 50000.0, 16384 },
-                                           { 50000.5, 32768 }, { 88200.0, 32768 }, { 96000.0, 32768 },
+    const std::pair<double, int> cas[] = { { 44100.0, 16384 },  { 48000.0, 16384 },  { 50000.0, 16384 },
+                                           { 50000.5, 32768 },  { 88200.0, 32768 },  { 96000.0, 32768 },
                                            { 100000.0, 32768 }, { 176400.0, 65536 }, { 192000.0, 65536 } };
     for (auto [fs, n] : cas)
         EXPECT_EQ (PhaseLineaire::longueurFir (fs), n) << fs;
@@ -83,7 +83,8 @@ TEST (PhaseLineaire, tapsSymetriquesCentreMaximalBordsNuls)
     const auto taps = PhaseLineaire::concevoirFir (r, 48000.0, n);
     EXPECT_EQ (taps[0], 0.0f);
     EXPECT_EQ (taps[(size_t) n - 1], 0.0f);
-    const auto plusGrand = std::max_element (taps.begin(), taps.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+    const auto plusGrand =
+        std::max_element (taps.begin(), taps.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
     EXPECT_EQ (plusGrand - taps.begin(), n / 2);
     // Zero-phase design: tap N/2 + k equals tap N/2 - k.
     for (int k = 1; k < n / 2; ++k)
@@ -92,12 +93,18 @@ TEST (PhaseLineaire, tapsSymetriquesCentreMaximalBordsNuls)
 
 TEST (PhaseLineaire, courbeStatiqueIgnoreVolumeSeuilsEtClochesDynamiques)
 {
-    const ReglagesEQ base = [] {
+    const ReglagesEQ base = []
+    {
         ReglagesEQ r;
         r.cloches[0].dynamique = true;
         return r;
     }();
-    struct Cas { const char* nom; std::function<void (ReglagesEQ&)> changer; bool meme; };
+    struct Cas
+    {
+        const char* nom;
+        std::function<void (ReglagesEQ&)> changer;
+        bool meme;
+    };
     const Cas cas[] = {
         { "volume", [] (ReglagesEQ& r) { r.volume = -6.0f; }, true },
         { "seuil", [] (ReglagesEQ& r) { r.cloches[1].seuil = -10.0f; }, true },
@@ -130,7 +137,8 @@ TEST (PhaseLineaire, impulsionALaLatenceEtSymetrique)
         moteur.preparer (fs, 512, 2, r);
         const int n = moteur.tailleFir.load();
         const auto h = reponseImpulsionnelle (moteur, n + 1024);
-        const auto pic = std::max_element (h.begin(), h.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
+        const auto pic =
+            std::max_element (h.begin(), h.end(), [] (float a, float b) { return std::abs (a) < std::abs (b); });
         EXPECT_EQ (pic - h.begin(), n / 2) << fs;
         for (int k = 1; k < n / 2; k += 7)
             ASSERT_NEAR (h[(size_t) (n / 2 + k)], h[(size_t) (n / 2 - k)], 2e-6f) << fs << " " << k;
@@ -141,18 +149,69 @@ TEST (PhaseLineaire, impulsionALaLatenceEtSymetrique)
 
 TEST (PhaseLineaire, magnitudeEgaleALaReponseDuModele)
 {
-    struct Cas { const char* nom; std::function<void (ReglagesEQ&)> regler; double tolerance; };
+    struct Cas
+    {
+        const char* nom;
+        std::function<void (ReglagesEQ&)> regler;
+        double tolerance;
+    };
     const Cas cas[] = {
         { "coupe-bas 12 dB/oct", [] (ReglagesEQ& r) { r.coupeBas = 120.0f; }, 0.05 },
-        { "coupe-bas 24 dB/oct", [] (ReglagesEQ& r) { r.coupeBas = 300.0f; r.penteBas = 24; }, 0.05 },
+        { "coupe-bas 24 dB/oct",
+          [] (ReglagesEQ& r)
+          {
+              r.coupeBas = 300.0f;
+              r.penteBas = 24;
+          },
+          0.05 },
         { "coupe-haut 12 dB/oct", [] (ReglagesEQ& r) { r.coupeHaut = 5000.0f; }, 0.05 },
-        { "coupe-haut 24 dB/oct", [] (ReglagesEQ& r) { r.coupeHaut = 2000.0f; r.penteHaut = 24; }, 0.05 },
-        { "plateau grave", [] (ReglagesEQ& r) { r.graveFreq = 200.0f; r.graveGain = 9.0f; }, 0.05 },
-        { "plateau aigu", [] (ReglagesEQ& r) { r.aiguFreq = 6000.0f; r.aiguGain = -12.0f; }, 0.05 },
-        { "cloche large", [] (ReglagesEQ& r) { r.cloches[1].gain = 15.0f; r.cloches[1].q = 0.3f; }, 0.05 },
-        { "cloche etroite aigue", [] (ReglagesEQ& r) { r.cloches[2].freq = 5000.0f; r.cloches[2].gain = -15.0f; r.cloches[2].q = 8.0f; }, 0.05 },
-        { "ensemble", [] (ReglagesEQ& r) { r.coupeBas = 40.0f; r.graveGain = 3.0f; r.cloches[0].gain = -4.0f;
-                                           r.cloches[1].gain = 2.0f; r.aiguGain = 5.0f; r.coupeHaut = 16000.0f; }, 0.05 },
+        { "coupe-haut 24 dB/oct",
+          [] (ReglagesEQ& r)
+          {
+              r.coupeHaut = 2000.0f;
+              r.penteHaut = 24;
+          },
+          0.05 },
+        { "plateau grave",
+          [] (ReglagesEQ& r)
+          {
+              r.graveFreq = 200.0f;
+              r.graveGain = 9.0f;
+          },
+          0.05 },
+        { "plateau aigu",
+          [] (ReglagesEQ& r)
+          {
+              r.aiguFreq = 6000.0f;
+              r.aiguGain = -12.0f;
+          },
+          0.05 },
+        { "cloche large",
+          [] (ReglagesEQ& r)
+          {
+              r.cloches[1].gain = 15.0f;
+              r.cloches[1].q = 0.3f;
+          },
+          0.05 },
+        { "cloche etroite aigue",
+          [] (ReglagesEQ& r)
+          {
+              r.cloches[2].freq = 5000.0f;
+              r.cloches[2].gain = -15.0f;
+              r.cloches[2].q = 8.0f;
+          },
+          0.05 },
+        { "ensemble",
+          [] (ReglagesEQ& r)
+          {
+              r.coupeBas = 40.0f;
+              r.graveGain = 3.0f;
+              r.cloches[0].gain = -4.0f;
+              r.cloches[1].gain = 2.0f;
+              r.aiguGain = 5.0f;
+              r.coupeHaut = 16000.0f;
+          },
+          0.05 },
     };
     const double fs = 48000.0;
     for (const auto& c : cas)
@@ -182,7 +241,11 @@ TEST (PhaseLineaire, clochesGravesEtroitesHorsDePorteeDuFir)
 {
     // A narrow low bell rings longer than a quarter of the FIR, so the tapers cut its tail.
     // Errors measured at 48 kHz (N = 16384), stated here rather than left out.
-    struct Cas { float freq, q, gain; double borne; };
+    struct Cas
+    {
+        float freq, q, gain;
+        double borne;
+    };
     const Cas cas[] = { { 30.0f, 8.0f, 15.0f, 3.6 },    // measured 3.45 dB
                         { 60.0f, 8.0f, 15.0f, 1.5 },    // measured 1.40 dB
                         { 100.0f, 8.0f, -15.0f, 0.15 }, // measured 0.12 dB
@@ -201,7 +264,8 @@ TEST (PhaseLineaire, clochesGravesEtroitesHorsDePorteeDuFir)
         double pire = 0.0;
         for (double f : frequencesLog (240))
             pire = std::max (pire, std::abs (magnitudeDb (taps, 0, n, f, fs) - modele.gainDb (f)));
-        std::cout << "[ mesure ] cloche " << c.freq << " Hz Q " << c.q << " " << c.gain << " dB : ecart maximal " << pire << " dB\n";
+        std::cout << "[ mesure ] cloche " << c.freq << " Hz Q " << c.q << " " << c.gain << " dB : ecart maximal "
+                  << pire << " dB\n";
         EXPECT_LT (pire, c.borne) << c.freq << " " << c.q;
     }
 }
@@ -215,7 +279,8 @@ TEST (PhaseLineaire, volumeApresLaConvolutionEnRampeDeVingtMs)
 
     // A constant input, once past the FIR's delay, shows the output gain sample by sample.
     juce::AudioBuffer<float> b (1, 512);
-    auto bloc = [&] {
+    auto bloc = [&]
+    {
         juce::FloatVectorOperations::fill (b.getWritePointer (0), 1.0f, 512);
         moteur.traiter (b, 1, 512);
     };
@@ -304,7 +369,8 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
     juce::AudioBuffer<float> b (1, 512);
     const double w = 2.0 * juce::MathConstants<double>::pi * 50.0 / fs;
     long long t = 0;
-    auto bloc = [&] {
+    auto bloc = [&]
+    {
         moteur.poster (r);
         float crete = 0.0f;
         for (int i = 0; i < 512; ++i, ++t)
@@ -332,7 +398,8 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
 
 TEST (PhaseLineaire, frequenceInutilisablePriseCommeQuaranteHuitKilohertz)
 {
-    for (double fs : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (double fs :
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         PhaseLineaire moteur;
         moteur.preparer (fs, 512, 2, ReglagesEQ());

@@ -90,7 +90,8 @@ inline std::vector<Biquad> filtresReference (const vexalune::ReglagesEQ& r, doub
         filtres.push_back (plateauBas (borne (r.graveFreq, 30, 500), fs, 1.0 / std::sqrt (2.0), gain (r.graveGain)));
     for (const auto& c : r.cloches)
         if (c.gain != 0.0f)
-            filtres.push_back (crete (borne (c.freq, 30, 18000), fs, std::clamp ((double) c.q, 0.3, 8.0), gain (c.gain)));
+            filtres.push_back (
+                crete (borne (c.freq, 30, 18000), fs, std::clamp ((double) c.q, 0.3, 8.0), gain (c.gain)));
     if (r.aiguGain != 0.0f)
         filtres.push_back (plateauHaut (borne (r.aiguFreq, 1500, 18000), fs, 1.0 / std::sqrt (2.0), gain (r.aiguGain)));
     if (r.coupeHaut < 19500.0f)
@@ -117,7 +118,8 @@ struct CasEQ
 inline std::vector<CasEQ> casExtremes()
 {
     std::vector<CasEQ> cas;
-    auto ajouter = [&cas] (std::string nom, auto modifier) {
+    auto ajouter = [&cas] (std::string nom, auto modifier)
+    {
         vexalune::ReglagesEQ r;
         modifier (r);
         cas.push_back ({ std::move (nom), r });
@@ -126,18 +128,58 @@ inline std::vector<CasEQ> casExtremes()
     for (int pente : { 12, 24 })
     {
         const auto p = std::to_string (pente);
-        ajouter ("coupeBas 20.6 Hz " + p, [=] (auto& r) { r.coupeBas = 20.6f; r.penteBas = pente; });
-        ajouter ("coupeBas 1000 Hz " + p, [=] (auto& r) { r.coupeBas = 1000.0f; r.penteBas = pente; });
-        ajouter ("coupeHaut 1000 Hz " + p, [=] (auto& r) { r.coupeHaut = 1000.0f; r.penteHaut = pente; });
-        ajouter ("coupeHaut 19499 Hz " + p, [=] (auto& r) { r.coupeHaut = 19499.0f; r.penteHaut = pente; });
+        ajouter ("coupeBas 20.6 Hz " + p,
+                 [=] (auto& r)
+                 {
+                     r.coupeBas = 20.6f;
+                     r.penteBas = pente;
+                 });
+        ajouter ("coupeBas 1000 Hz " + p,
+                 [=] (auto& r)
+                 {
+                     r.coupeBas = 1000.0f;
+                     r.penteBas = pente;
+                 });
+        ajouter ("coupeHaut 1000 Hz " + p,
+                 [=] (auto& r)
+                 {
+                     r.coupeHaut = 1000.0f;
+                     r.penteHaut = pente;
+                 });
+        ajouter ("coupeHaut 19499 Hz " + p,
+                 [=] (auto& r)
+                 {
+                     r.coupeHaut = 19499.0f;
+                     r.penteHaut = pente;
+                 });
     }
     for (float g : { -15.0f, 15.0f })
     {
         const auto t = std::to_string ((int) g) + " dB";
-        ajouter ("grave 30 Hz " + t, [=] (auto& r) { r.graveFreq = 30.0f; r.graveGain = g; });
-        ajouter ("grave 500 Hz " + t, [=] (auto& r) { r.graveFreq = 500.0f; r.graveGain = g; });
-        ajouter ("aigu 1500 Hz " + t, [=] (auto& r) { r.aiguFreq = 1500.0f; r.aiguGain = g; });
-        ajouter ("aigu 18000 Hz " + t, [=] (auto& r) { r.aiguFreq = 18000.0f; r.aiguGain = g; });
+        ajouter ("grave 30 Hz " + t,
+                 [=] (auto& r)
+                 {
+                     r.graveFreq = 30.0f;
+                     r.graveGain = g;
+                 });
+        ajouter ("grave 500 Hz " + t,
+                 [=] (auto& r)
+                 {
+                     r.graveFreq = 500.0f;
+                     r.graveGain = g;
+                 });
+        ajouter ("aigu 1500 Hz " + t,
+                 [=] (auto& r)
+                 {
+                     r.aiguFreq = 1500.0f;
+                     r.aiguGain = g;
+                 });
+        ajouter ("aigu 18000 Hz " + t,
+                 [=] (auto& r)
+                 {
+                     r.aiguFreq = 18000.0f;
+                     r.aiguGain = g;
+                 });
         for (float q : { 0.3f, 8.0f })
         {
             const auto tq = t + " Q " + std::to_string (q);
@@ -145,34 +187,38 @@ inline std::vector<CasEQ> casExtremes()
             ajouter ("cloche 18000 Hz " + tq, [=] (auto& r) { r.cloches[2] = { 18000.0f, g, q, false, -30.0f }; });
         }
     }
-    ajouter ("tout ensemble", [] (auto& r) {
-        r.volume = -7.5f;
-        r.coupeBas = 45.0f;
-        r.penteBas = 24;
-        r.coupeHaut = 15000.0f;
-        r.penteHaut = 12;
-        r.graveFreq = 120.0f;
-        r.graveGain = 4.0f;
-        r.cloches[0] = { 300.0f, -9.0f, 3.0f, false, -30.0f };
-        r.cloches[1] = { 1200.0f, 6.0f, 0.5f, false, -30.0f };
-        r.cloches[2] = { 5000.0f, -3.5f, 8.0f, false, -30.0f };
-        r.aiguFreq = 9000.0f;
-        r.aiguGain = -2.0f;
-    });
-    ajouter ("tout aux butees", [] (auto& r) {
-        r.volume = 12.0f;
-        r.coupeBas = 1000.0f;
-        r.penteBas = 24;
-        r.coupeHaut = 1000.0f;
-        r.penteHaut = 24;
-        r.graveFreq = 500.0f;
-        r.graveGain = 15.0f;
-        r.cloches[0] = { 30.0f, 15.0f, 8.0f, false, -30.0f };
-        r.cloches[1] = { 1000.0f, -15.0f, 0.3f, false, -30.0f };
-        r.cloches[2] = { 18000.0f, 15.0f, 0.3f, false, -30.0f };
-        r.aiguFreq = 1500.0f;
-        r.aiguGain = -15.0f;
-    });
+    ajouter ("tout ensemble",
+             [] (auto& r)
+             {
+                 r.volume = -7.5f;
+                 r.coupeBas = 45.0f;
+                 r.penteBas = 24;
+                 r.coupeHaut = 15000.0f;
+                 r.penteHaut = 12;
+                 r.graveFreq = 120.0f;
+                 r.graveGain = 4.0f;
+                 r.cloches[0] = { 300.0f, -9.0f, 3.0f, false, -30.0f };
+                 r.cloches[1] = { 1200.0f, 6.0f, 0.5f, false, -30.0f };
+                 r.cloches[2] = { 5000.0f, -3.5f, 8.0f, false, -30.0f };
+                 r.aiguFreq = 9000.0f;
+                 r.aiguGain = -2.0f;
+             });
+    ajouter ("tout aux butees",
+             [] (auto& r)
+             {
+                 r.volume = 12.0f;
+                 r.coupeBas = 1000.0f;
+                 r.penteBas = 24;
+                 r.coupeHaut = 1000.0f;
+                 r.penteHaut = 24;
+                 r.graveFreq = 500.0f;
+                 r.graveGain = 15.0f;
+                 r.cloches[0] = { 30.0f, 15.0f, 8.0f, false, -30.0f };
+                 r.cloches[1] = { 1000.0f, -15.0f, 0.3f, false, -30.0f };
+                 r.cloches[2] = { 18000.0f, 15.0f, 0.3f, false, -30.0f };
+                 r.aiguFreq = 1500.0f;
+                 r.aiguGain = -15.0f;
+             });
     return cas;
 }
 } // namespace essai

@@ -43,8 +43,20 @@ TEST (ReponseEQ, pointsConnus)
     const Cas table[] = {
         { "coupe 12 a 100", [] (ReglagesEQ& r) { r.coupeBas = 100.0f; }, 100.0, moins3, 1e-9 },
         { "coupe 12 a 50", [] (ReglagesEQ& r) { r.coupeBas = 100.0f; }, 50.0, -12.3, 0.05 },
-        { "coupe 24 a 100", [] (ReglagesEQ& r) { r.coupeBas = 100.0f; r.penteBas = 24; }, 100.0, moins3, 1e-9 },
-        { "coupe 24 a 50", [] (ReglagesEQ& r) { r.coupeBas = 100.0f; r.penteBas = 24; }, 50.0, -24.1, 0.05 },
+        { "coupe 24 a 100",
+          [] (ReglagesEQ& r)
+          {
+              r.coupeBas = 100.0f;
+              r.penteBas = 24;
+          },
+          100.0, moins3, 1e-9 },
+        { "coupe 24 a 50",
+          [] (ReglagesEQ& r)
+          {
+              r.coupeBas = 100.0f;
+              r.penteBas = 24;
+          },
+          50.0, -24.1, 0.05 },
         { "cloche +6", [] (ReglagesEQ& r) { r.cloches[1].gain = 6.0f; }, 1000.0, 6.0, 1e-9 },
         { "grave +6 au coude", [] (ReglagesEQ& r) { r.graveGain = 6.0f; }, 100.0, 3.0, 1e-9 },
         { "grave +6 a 10 Hz", [] (ReglagesEQ& r) { r.graveGain = 6.0f; }, 10.0, 6.0, 0.05 },

@@ -34,8 +34,14 @@ void* allouerAligne (std::size_t n, std::align_val_t a)
 }
 } // namespace
 
-void* operator new (std::size_t n) { return allouer (n); }
-void* operator new[] (std::size_t n) { return allouer (n); }
+void* operator new (std::size_t n)
+{
+    return allouer (n);
+}
+void* operator new[] (std::size_t n)
+{
+    return allouer (n);
+}
 void* operator new (std::size_t n, const std::nothrow_t&) noexcept
 {
     noter();
@@ -46,40 +52,70 @@ void* operator new[] (std::size_t n, const std::nothrow_t&) noexcept
     noter();
     return std::malloc (n == 0 ? 1 : n);
 }
-void* operator new (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
-void* operator new[] (std::size_t n, std::align_val_t a) { return allouerAligne (n, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void* operator new (std::size_t n, std::align_val_t a)
+{
+    return allouerAligne (n, a);
+}
+void* operator new[] (std::size_t n, std::align_val_t a)
+{
+    return allouerAligne (n, a);
+}
+void operator delete (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
+{
+    std::free (p);
+}
 
 // JUCE's own buffers use malloc directly: on glibc the C allocator is counted too.
 #if defined(__GLIBC__) && ! defined(__SANITIZE_ADDRESS__) && ! defined(__SANITIZE_THREAD__)
 extern "C"
 {
-void* __libc_malloc (std::size_t);
-void* __libc_calloc (std::size_t, std::size_t);
-void* __libc_realloc (void*, std::size_t);
+    void* __libc_malloc (std::size_t);
+    void* __libc_calloc (std::size_t, std::size_t);
+    void* __libc_realloc (void*, std::size_t);
 
-void* malloc (std::size_t n)
-{
-    noter();
-    return __libc_malloc (n);
-}
-void* calloc (std::size_t n, std::size_t taille)
-{
-    noter();
-    return __libc_calloc (n, taille);
-}
-void* realloc (void* p, std::size_t n)
-{
-    noter();
-    return __libc_realloc (p, n);
-}
+    void* malloc (std::size_t n)
+    {
+        noter();
+        return __libc_malloc (n);
+    }
+    void* calloc (std::size_t n, std::size_t taille)
+    {
+        noter();
+        return __libc_calloc (n, taille);
+    }
+    void* realloc (void* p, std::size_t n)
+    {
+        noter();
+        return __libc_realloc (p, n);
+    }
 }
 constexpr bool cCompte = true;
 #else

@@ -11,13 +11,15 @@
 TEST (CompteurAllocations, compteSeulementLeFilSurveille)
 {
     std::atomic<int> etape { 0 };
-    std::thread autre ([&] {
-        while (etape.load() != 1)
-            std::this_thread::yield();
-        std::vector<int> v (100);
-        (void) v;
-        etape = 2;
-    });
+    std::thread autre (
+        [&]
+        {
+            while (etape.load() != 1)
+                std::this_thread::yield();
+            std::vector<int> v (100);
+            (void) v;
+            etape = 2;
+        });
 
     int pendantAutre = 0, pendantCeFil = 0;
     {

@@ -53,8 +53,8 @@ TEST (Allocation, processBlockNAllouePas)
         juce::MidiBuffer midi;
 
         const int tailles[] = { 1, 2, 3, 15, 16, 17, 64, 100, 511, 512, 513, 1024, 2047, 4096, 8192 };
-        const char* ids[] = { "volume", "coupeBas", "coupeHaut", "graveGain", "cloche1Gain", "cloche2Freq",
-                              "cloche3Q", "aiguGain", "pan", "cloche1Seuil" };
+        const char* ids[] = { "volume",      "coupeBas", "coupeHaut", "graveGain", "cloche1Gain",
+                              "cloche2Freq", "cloche3Q", "aiguGain",  "pan",       "cloche1Seuil" };
         long total = 0;
         for (int tour = 0; tour < 300; ++tour)
         {

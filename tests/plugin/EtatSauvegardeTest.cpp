@@ -14,15 +14,18 @@ namespace
 {
 // The 34 IDs in ascending byte order, each with its default in its own units.
 const std::pair<const char*, float> defautsParOrdreOctets[] = {
-    { "aiguFreq", 8000 },    { "aiguGain", 0 },        { "cloche1Dyn", 0 },    { "cloche1Freq", 250 },
-    { "cloche1Gain", 0 },    { "cloche1Q", 1 },        { "cloche1Seuil", -30 }, { "cloche2Dyn", 0 },
-    { "cloche2Freq", 1000 }, { "cloche2Gain", 0 },     { "cloche2Q", 1 },       { "cloche2Seuil", -30 },
-    { "cloche3Dyn", 0 },     { "cloche3Freq", 4000 },  { "cloche3Gain", 0 },    { "cloche3Q", 1 },
-    { "cloche3Seuil", -30 }, { "compActif", 0 },       { "compAttaque", 10 },   { "compGain", 0 },
-    { "compMix", 100 },      { "compRatio", 4 },       { "compRelache", 120 },  { "compSeuil", -18 },
-    { "coupeBas", 20 },      { "coupeHaut", 20000 },   { "graveFreq", 100 },    { "graveGain", 0 },
-    { "instrument", 0 },     { "pan", 0 },             { "penteBas", 0 },       { "penteHaut", 0 },
-    { "phase", 0 },          { "volume", 0 },
+    { "aiguFreq", 8000 },    { "aiguGain", 0 },       { "cloche1Dyn", 0 },
+    { "cloche1Freq", 250 },  { "cloche1Gain", 0 },    { "cloche1Q", 1 },
+    { "cloche1Seuil", -30 }, { "cloche2Dyn", 0 },     { "cloche2Freq", 1000 },
+    { "cloche2Gain", 0 },    { "cloche2Q", 1 },       { "cloche2Seuil", -30 },
+    { "cloche3Dyn", 0 },     { "cloche3Freq", 4000 }, { "cloche3Gain", 0 },
+    { "cloche3Q", 1 },       { "cloche3Seuil", -30 }, { "compActif", 0 },
+    { "compAttaque", 10 },   { "compGain", 0 },       { "compMix", 100 },
+    { "compRatio", 4 },      { "compRelache", 120 },  { "compSeuil", -18 },
+    { "coupeBas", 20 },      { "coupeHaut", 20000 },  { "graveFreq", 100 },
+    { "graveGain", 0 },      { "instrument", 0 },     { "pan", 0 },
+    { "penteBas", 0 },       { "penteHaut", 0 },      { "phase", 0 },
+    { "volume", 0 },
 };
 
 juce::RangedAudioParameter& parametre (VexaluneProcessor& p, const juce::String& id)
@@ -89,7 +92,8 @@ juce::MemoryBlock blocFait (const std::string& texte, std::optional<uint32_t> lo
                             uint32_t magie = 0x21324356u)
 {
     std::vector<uint8_t> o;
-    auto le32 = [&o] (uint32_t v) {
+    auto le32 = [&o] (uint32_t v)
+    {
         for (int i = 0; i < 4; ++i)
             o.push_back ((uint8_t) (v >> (8 * i)));
     };
@@ -215,31 +219,46 @@ TEST (EtatSauvegarde, blocsFaitsMain)
           true,
           {},
           { "PARAM/ancien", "AUTRE/", "PARAM/Volume", "PARAM/volume" } },
-        { "balise autre mais id connu", blocFait (enRacine ("VEXALUNE", "<AUTRE id=\"pan\" value=\"-40\"/>")), true,
-          { { "pan", -40.0f } }, { "AUTRE/pan" } },
+        { "balise autre mais id connu",
+          blocFait (enRacine ("VEXALUNE", "<AUTRE id=\"pan\" value=\"-40\"/>")),
+          true,
+          { { "pan", -40.0f } },
+          { "AUTRE/pan" } },
         { "enfant sans value",
-          blocFait (enRacine ("VEXALUNE", "<PARAM id=\"pan\"/><PARAM id=\"compMix\" value=\"30\"/>")), true,
-          { { "compMix", 30.0f } }, { "PARAM/pan", "PARAM/compMix" } },
+          blocFait (enRacine ("VEXALUNE", "<PARAM id=\"pan\"/><PARAM id=\"compMix\" value=\"30\"/>")),
+          true,
+          { { "compMix", 30.0f } },
+          { "PARAM/pan", "PARAM/compMix" } },
         { "hors limites et hors pas",
           blocFait (enRacine ("VEXALUNE", "<PARAM id=\"volume\" value=\"500\"/><PARAM id=\"compRatio\" value=\"-3\"/>"
                                           "<PARAM id=\"instrument\" value=\"99\"/><PARAM id=\"penteBas\" "
                                           "value=\"0.7\"/><PARAM id=\"compRelache\" value=\"123.4\"/>"
                                           "<PARAM id=\"coupeHaut\" value=\"1e40\"/>")),
           true,
-          { { "volume", 12.0f }, { "compRatio", 1.0f }, { "instrument", 12.0f }, { "penteBas", 1.0f },
-            { "compRelache", 123.0f }, { "coupeHaut", 20000.0f } } },
+          { { "volume", 12.0f },
+            { "compRatio", 1.0f },
+            { "instrument", 12.0f },
+            { "penteBas", 1.0f },
+            { "compRelache", 123.0f },
+            { "coupeHaut", 20000.0f } } },
         { "valeurs non finies",
           blocFait (enRacine ("VEXALUNE", "<PARAM id=\"volume\" value=\"nan\"/><PARAM id=\"compSeuil\" value=\"inf\"/>"
                                           "<PARAM id=\"pan\" value=\"-inf\"/><PARAM id=\"graveGain\" "
                                           "value=\"1e999\"/><PARAM id=\"compGain\" value=\"7\"/>")),
           true,
           { { "compGain", 7.0f } } },
-        { "racine vexalune", blocFait (enRacine ("vexalune", "<PARAM id=\"phase\" value=\"1\"/>")), true,
+        { "racine vexalune",
+          blocFait (enRacine ("vexalune", "<PARAM id=\"phase\" value=\"1\"/>")),
+          true,
           { { "phase", 1.0f } } },
-        { "racine Vexalune", blocFait (enRacine ("Vexalune", "<PARAM id=\"compActif\" value=\"1\"/>")), true,
+        { "racine Vexalune",
+          blocFait (enRacine ("Vexalune", "<PARAM id=\"compActif\" value=\"1\"/>")),
+          true,
           { { "compActif", 1.0f } } },
         { "longueur au-dela des donnees, texte entier",
-          blocFait (complet, (uint32_t) complet.size() + 1000), true, { { "volume", -6.5f } } },
+          blocFait (complet, (uint32_t) complet.size() + 1000),
+          true,
+          { { "volume", -6.5f } } },
         { "autre racine", blocFait (enRacine ("OSTERVIA", "<PARAM id=\"volume\" value=\"-6.5\"/>")), false, {} },
         { "racine proche", blocFait (enRacine ("VEXALUNE2", "<PARAM id=\"volume\" value=\"-6.5\"/>")), false, {} },
         { "sans magie", blocFait (complet, {}, 0x21324357u), false, {} },
@@ -305,8 +324,9 @@ TEST (EtatSauvegarde, blocsFaitsMain)
 TEST (EtatSauvegarde, ordreApresChargementEtEnfantInconnuReecrit)
 {
     VexaluneProcessor p;
-    charger (p, blocFait (enRacine ("VEXALUNE", "<PARAM id=\"pan\" value=\"25\"/>"
-                                                "<PARAM id=\"ancien\" value=\"3\" note=\"a &lt;b&gt; &amp; &quot;c&quot;\"/>")));
+    charger (p, blocFait (enRacine ("VEXALUNE",
+                                    "<PARAM id=\"pan\" value=\"25\"/>"
+                                    "<PARAM id=\"ancien\" value=\"3\" note=\"a &lt;b&gt; &amp; &quot;c&quot;\"/>")));
     const auto ecrits = enfantsEcrits (sauver (p));
     ASSERT_EQ (ecrits.size(), 35u);
     EXPECT_EQ (ecrits[0].id, "pan");
@@ -320,8 +340,9 @@ TEST (EtatSauvegarde, ordreApresChargementEtEnfantInconnuReecrit)
             EXPECT_EQ (ecrits[(size_t) i++].id, id);
         }
     }
-    EXPECT_TRUE (texteXml (sauver (p)).contains (
-        "<PARAM id=\"pan\" value=\"25\"/><PARAM id=\"ancien\" value=\"3\" note=\"a &lt;b&gt; &amp; &quot;c&quot;\"/>"));
+    EXPECT_TRUE (texteXml (sauver (p))
+                     .contains ("<PARAM id=\"pan\" value=\"25\"/><PARAM id=\"ancien\" value=\"3\" note=\"a &lt;b&gt; "
+                                "&amp; &quot;c&quot;\"/>"));
 }
 
 // A load that leaves a parameter where it was (same value, text off the step or beyond the range, no
@@ -329,7 +350,7 @@ TEST (EtatSauvegarde, ordreApresChargementEtEnfantInconnuReecrit)
 TEST (EtatSauvegarde, leBlocPorteLesValeursVivantes)
 {
     VexaluneProcessor p;
-    parametre (p, "volume").setValueNotifyingHost (1.0f);                                   // 12 dB
+    parametre (p, "volume").setValueNotifyingHost (1.0f); // 12 dB
     parametre (p, "compRelache").setValueNotifyingHost (parametre (p, "compRelache").convertTo0to1 (123.0f));
     charger (p, blocFait (enRacine ("VEXALUNE", "<PARAM id=\"volume\" value=\"500\"/><PARAM id=\"pan\"/>"
                                                 "<PARAM id=\"compRelache\" value=\"123.4\"/>")));

@@ -20,7 +20,10 @@ namespace
 // Records what a host would see.
 struct EcouteHote : public juce::AudioProcessorListener
 {
-    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override { changements.push_back ({ index, v }); }
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float v) override
+    {
+        changements.push_back ({ index, v });
+    }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int) override { ++debuts; }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int) override { ++fins; }
@@ -41,11 +44,14 @@ public:
         using Attributs = juce::AudioParameterFloatAttributes;
         juce::AudioProcessorValueTreeState::ParameterLayout l;
         l.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { "freq", 1 }, "Frequency of the band with a very long name", juce::NormalisableRange<float> (20.0f, 20000.0f), 1000.0f,
-            Attributs().withLabel ("Hz").withStringFromValueFunction ([] (float v, int) { return juce::String (v, 0) + " Hz"; })));
-        l.add (std::make_unique<juce::AudioParameterFloat> (
-            juce::ParameterID { "gain", 1 }, "Gain", juce::NormalisableRange<float> (-12.0f, 12.0f), 1.5f,
-            Attributs().withLabel ("dB").withStringFromValueFunction ([] (float v, int) { return juce::String (v, 1); })));
+            juce::ParameterID { "freq", 1 }, "Frequency of the band with a very long name",
+            juce::NormalisableRange<float> (20.0f, 20000.0f), 1000.0f,
+            Attributs().withLabel ("Hz").withStringFromValueFunction ([] (float v, int)
+                                                                      { return juce::String (v, 0) + " Hz"; })));
+        l.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "gain", 1 }, "Gain",
+                                                            juce::NormalisableRange<float> (-12.0f, 12.0f), 1.5f,
+                                                            Attributs().withLabel ("dB").withStringFromValueFunction (
+                                                                [] (float v, int) { return juce::String (v, 1); })));
         l.add (std::make_unique<juce::AudioParameterFloat> (
             juce::ParameterID { "q", 1 }, "Q", juce::NormalisableRange<float> (0.5f, 4.0f), 1.0f,
             Attributs().withStringFromValueFunction ([] (float v, int) { return juce::String (v, 2); })));
@@ -95,8 +101,9 @@ TEST (LiaisonReseau, listeDesParametres)
         EXPECT_NEAR ((double) item["brut"], reel, 1e-5 * std::abs (reel) + 1e-6) << r->getParameterID();
     }
     // Member order and the writing of the values, on one continuous item and one choice.
-    EXPECT_EQ (morvell::reseau::texteJson (liste[3]),
-               R"({"id": "coupeHaut", "nom": "High Cut", "valeur": 1.0, "brut": 20000.0, "texte": "Off", "pas": 2147483647})");
+    EXPECT_EQ (
+        morvell::reseau::texteJson (liste[3]),
+        R"({"id": "coupeHaut", "nom": "High Cut", "valeur": 1.0, "brut": 20000.0, "texte": "Off", "pas": 2147483647})");
     EXPECT_EQ (morvell::reseau::texteJson (liste[0]["texte"]), R"("0.0 dB")");
     const std::pair<int, int> pas[] = { { 2, 2 }, { 18, 2 }, { 19, 2 }, { 33, 13 }, { 0, 2147483647 } };
     for (auto [index, attendu] : pas)
@@ -122,7 +129,13 @@ TEST (LiaisonReseau, reglerNormalise)
     auto* volume = p.apvts.getParameter ("volume");
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
-    struct Cas { const char* id; float valeur; float attendu; bool applique; };
+    struct Cas
+    {
+        const char* id;
+        float valeur;
+        float attendu;
+        bool applique;
+    };
     const Cas cas[] = {
         { "volume", 0.25f, 0.25f, true }, { "volume", 1.7f, 1.0f, true }, { "volume", -0.2f, 0.0f, true },
         { "volume", inf, 1.0f, true },    { "volume", -inf, 0.0f, true }, { "volume", nan, 0.0f, false },
@@ -148,7 +161,12 @@ TEST (LiaisonReseau, reglerEnUnitesReelles)
     p.addListener (&hote);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
-    struct Cas { const char* id; float valeur; float attendu; };
+    struct Cas
+    {
+        const char* id;
+        float valeur;
+        float attendu;
+    };
     const Cas cas[] = {
         { "compSeuil", -12.3f, -12.3f }, { "compSeuil", 5.0f, 0.0f },   { "compSeuil", -1.0e9f, -40.0f },
         { "compSeuil", inf, 0.0f },      { "compSeuil", -inf, -40.0f }, { "instrument", 2.6f, 3.0f },
@@ -175,7 +193,8 @@ TEST (LiaisonReseau, reglerEnUnitesReelles)
 TEST (LiaisonReseau, nomDePiste)
 {
     VexaluneProcessor p;
-    auto piste = [&p] {
+    auto piste = [&p]
+    {
         std::lock_guard<std::mutex> l (p.membre.verrou);
         return p.membre.piste;
     };
@@ -197,9 +216,8 @@ TEST (LiaisonReseau, boutEnBoutAvecUnChef)
     EcouteHote hote;
     p.addListener (&hote);
 
-    auto fiche = [&chef]() -> const morvell::reseau::FicheMembre* {
-        return chef.fiches.empty() ? nullptr : &chef.fiches.begin()->second;
-    };
+    auto fiche = [&chef]() -> const morvell::reseau::FicheMembre*
+    { return chef.fiches.empty() ? nullptr : &chef.fiches.begin()->second; };
     ASSERT_TRUE (essai::attendre ([&] { return fiche() != nullptr && fiche()->id == p.membre.id; }));
     EXPECT_EQ (fiche()->plugin, "Vexalune");
     EXPECT_EQ (fiche()->role, "plugin");
@@ -209,11 +227,12 @@ TEST (LiaisonReseau, boutEnBoutAvecUnChef)
     EXPECT_EQ (fiche()->parametres[0]["id"].toString(), "volume");
 
     juce::AudioProcessor::TrackProperties proprietes;
-    proprietes.name = juce::String::fromUTF8 ("Ch\xc5\x93urs \xc2\xab" "2\xc2\xbb");
+    proprietes.name = juce::String::fromUTF8 ("Chœurs «2»");
     p.updateTrackProperties (proprietes);
     ASSERT_TRUE (essai::attendre ([&] { return fiche()->piste == proprietes.name; }));
 
-    chef.fiches.begin()->first->sendMessage (morvell::reseau::jsonVersBloc (morvell::reseau::messageReglerBrut ("volume", -6.0)));
+    chef.fiches.begin()->first->sendMessage (
+        morvell::reseau::jsonVersBloc (morvell::reseau::messageReglerBrut ("volume", -6.0)));
     ASSERT_TRUE (essai::attendre ([&] { return brut (p, "volume") == -6.0f; }));
     EXPECT_EQ (hote.debuts, 1);
     EXPECT_EQ (hote.fins, 1);

@@ -19,10 +19,7 @@ float entree (long long t)
 
 struct Banc
 {
-    explicit Banc (int blocA) : bloc (blocA), tampon (2, blocA)
-    {
-        p.prepareToPlay (48000.0, bloc);
-    }
+    explicit Banc (int blocA) : bloc (blocA), tampon (2, blocA) { p.prepareToPlay (48000.0, bloc); }
 
     // One block of the known input through the processor; returns channel 0.
     std::vector<float> traiter()
@@ -95,7 +92,8 @@ TEST (ModePhase, fonduSurExactementUnBlocDansLesDeuxSens)
     for (int i = 0; i < n; ++i)
     {
         const float g = (float) i / (float) n;
-        ASSERT_NEAR (fonduRetour[(size_t) i], entree (retour + i - 8192) * (1.0f - g) + entree (retour + i) * g, 1e-4f) << i;
+        ASSERT_NEAR (fonduRetour[(size_t) i], entree (retour + i - 8192) * (1.0f - g) + entree (retour + i) * g, 1e-4f)
+            << i;
     }
     const auto apres = b.traiter();
     for (int i = 0; i < n; ++i)

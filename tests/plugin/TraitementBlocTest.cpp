@@ -39,7 +39,8 @@ juce::AudioBuffer<float> bruit (int canaux, int n, unsigned graine = 7u, float a
 
 bool identiques (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int canal)
 {
-    return std::memcmp (a.getReadPointer (canal), b.getReadPointer (canal), sizeof (float) * (size_t) a.getNumSamples()) == 0;
+    return std::memcmp (a.getReadPointer (canal), b.getReadPointer (canal), sizeof (float) * (size_t) a.getNumSamples())
+           == 0;
 }
 
 struct Tete : juce::AudioPlayHead
@@ -99,7 +100,7 @@ TEST (TraitementBloc, panoramiqueAuxPositionsFixes)
         double gauche, droite; // expected gains; -1 means bit-exact
     };
     const double moins533 = std::sqrt (2.0) * std::sin (pi / 8.0); // -5.33 dB
-    const Cas table[] = { { 0.0f, -1, -1 }, { -100.0f, -1, 0.0 }, { 100.0f, 0.0, -1 },
+    const Cas table[] = { { 0.0f, -1, -1 },         { -100.0f, -1, 0.0 },    { 100.0f, 0.0, -1 },
                           { -50.0f, -1, moins533 }, { 50.0f, moins533, -1 }, { 0.005f, -1, -1 } };
     for (const auto& t : table)
     {
@@ -175,8 +176,8 @@ TEST (TraitementBloc, anneauEtFifoSelonLeTransport)
         bool tete, aPosition, lecture, enregistrement, ecrit;
     };
     const Cas table[] = {
-        { "sans tete", false, false, false, false, true },    { "sans position", true, false, false, false, true },
-        { "lecture", true, true, true, false, true },         { "enregistrement", true, true, false, true, true },
+        { "sans tete", false, false, false, false, true }, { "sans position", true, false, false, false, true },
+        { "lecture", true, true, true, false, true },      { "enregistrement", true, true, false, true, true },
         { "arret", true, true, false, false, false },
     };
     for (int canaux : { 2, 1 })
@@ -206,7 +207,8 @@ TEST (TraitementBloc, anneauEtFifoSelonLeTransport)
             EXPECT_EQ (pr.p.indexSpectre.load(), (index0 + 300) & 8191) << t.nom;
             for (int i = 0; i < 300; ++i)
             {
-                const float attendu = canaux == 2 ? 0.5f * (b.getSample (1, i) + b.getSample (0, i)) : b.getSample (0, i);
+                const float attendu =
+                    canaux == 2 ? 0.5f * (b.getSample (1, i) + b.getSample (0, i)) : b.getSample (0, i);
                 ASSERT_EQ (pr.p.fifoSpectre[(size_t) ((index0 + i) & 8191)], attendu) << t.nom;
             }
             pr.p.setPlayHead (nullptr);
@@ -309,7 +311,9 @@ TEST (TraitementBloc, basculeDeModeReinitialiseLeMoteurEntrant)
         int taille;
         bool reinitialise;
     };
-    const Cas table[] = { { "bloc ordinaire", 256, true }, { "bloc trop long", 1024, false }, { "bloc vide", 0, true } };
+    const Cas table[] = { { "bloc ordinaire", 256, true },
+                          { "bloc trop long", 1024, false },
+                          { "bloc vide", 0, true } };
     for (const auto& t : table)
     {
         Processeur pr;

@@ -1,5 +1,5 @@
-#include "plugin/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
+#include "plugin/Parametres.h"
 
 #include <gtest/gtest.h>
 
@@ -58,7 +58,12 @@ TEST (Processeur, identiteEtProgrammes)
 TEST (Processeur, dispositionsDeBus)
 {
     VexaluneProcessor p;
-    struct Cas { juce::AudioProcessor::BusesLayout l; bool accepte; const char* nom; };
+    struct Cas
+    {
+        juce::AudioProcessor::BusesLayout l;
+        bool accepte;
+        const char* nom;
+    };
     const Cas cas[] = {
         { disposition (Set::mono(), Set::mono()), true, "mono vers mono" },
         { disposition (Set::stereo(), Set::stereo()), true, "stereo vers stereo" },
@@ -74,8 +79,14 @@ TEST (Processeur, dispositionsDeBus)
 
 TEST (Processeur, latenceSelonLaFrequence)
 {
-    struct Cas { double fs; int latence; };
-    const Cas cas[] = { { 44100.0, 8192 }, { 48000.0, 8192 }, { 88200.0, 16384 }, { 96000.0, 16384 }, { 192000.0, 32768 } };
+    struct Cas
+    {
+        double fs;
+        int latence;
+    };
+    const Cas cas[] = {
+        { 44100.0, 8192 }, { 48000.0, 8192 }, { 88200.0, 16384 }, { 96000.0, 16384 }, { 192000.0, 32768 }
+    };
     for (const auto& c : cas)
     {
         VexaluneProcessor p;
@@ -130,12 +141,17 @@ TEST (Processeur, petitBlocAnnonceDonneTrenteDeux)
 
 TEST (Processeur, reglesDeRemiseAZeroDeLaCapture)
 {
-    struct Cas { double fs; bool garde; int longueur; };
+    struct Cas
+    {
+        double fs;
+        bool garde;
+        int longueur;
+    };
     const Cas cas[] = {
-        { 48000.0, true, 288000 },   // same format: a running capture continues
-        { 48000.7, false, 288005 },  // more than 0.5 Hz away
-        { 48000.3, false, 288002 },  // under 0.5 Hz, but six seconds no longer fit the same length
-        { 47999.9, true, 288000 },   // under 0.5 Hz, same length
+        { 48000.0, true, 288000 },  // same format: a running capture continues
+        { 48000.7, false, 288005 }, // more than 0.5 Hz away
+        { 48000.3, false, 288002 }, // under 0.5 Hz, but six seconds no longer fit the same length
+        { 47999.9, true, 288000 },  // under 0.5 Hz, same length
     };
     for (const auto& c : cas)
     {
@@ -154,7 +170,8 @@ TEST (Processeur, reglesDeRemiseAZeroDeLaCapture)
 
 TEST (Processeur, frequenceInutilisableSansTailleIndefinie)
 {
-    for (double fs : { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
+    for (double fs :
+         { 0.0, -44100.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity() })
     {
         VexaluneProcessor p;
         p.prepareToPlay (48000.0, 512);

@@ -92,7 +92,8 @@ TEST (ConnexionReseau, ecritureVersUnPairPartiSansSigpipe)
     essai::EcouteBrute ecoute (0);
     ConnexionEssai c (false);
     std::atomic<bool> dansLeRappel { false }, liberer { false };
-    c.surLeMessage = [&] {
+    c.surLeMessage = [&]
+    {
         dansLeRappel = true;
         while (! liberer)
             std::this_thread::yield();

@@ -27,7 +27,8 @@ juce::var depuis (const std::string& texte)
 
 std::string imbrication (int profondeur)
 {
-    return "{\"type\": \"x\", \"a\": " + std::string ((size_t) profondeur - 1, '[') + std::string ((size_t) profondeur - 1, ']') + "}";
+    return "{\"type\": \"x\", \"a\": " + std::string ((size_t) profondeur - 1, '[')
+           + std::string ((size_t) profondeur - 1, ']') + "}";
 }
 } // namespace
 
@@ -74,7 +75,8 @@ TEST (Json, nombresRelusFideles)
         const auto texte = texteJson (x);
         const double relu = std::strtod (texte.toRawUTF8(), nullptr);
         const double absolu = std::abs (x);
-        const double tolerance = (absolu >= 1.0e6 || absolu <= 1.0e-5) ? absolu * 1.0e-15 : std::max (absolu * 1.0e-15, 0.5e-15);
+        const double tolerance =
+            (absolu >= 1.0e6 || absolu <= 1.0e-5) ? absolu * 1.0e-15 : std::max (absolu * 1.0e-15, 0.5e-15);
         EXPECT_NEAR (relu, x, tolerance) << texte;
         EXPECT_FALSE (texte.containsChar ('+')) << texte;
         EXPECT_FALSE (texte.contains ("e0") || texte.contains ("e-0")) << texte;
@@ -104,9 +106,9 @@ TEST (Json, echappementsEtUtf8Brut)
         { "\x1f", "\"\\u001f\"" },
         { "\x7f", "\"\\u007f\"" },
         { "/", "\"/\"" },
-        { "\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\"" },          // été
-        { "\xe2\x82\xac", "\"\xe2\x82\xac\"" },                     // €
-        { "\xf0\x9d\x84\x9e", "\"\xf0\x9d\x84\x9e\"" },             // musical G clef, outside the BMP
+        { "\xc3\xa9t\xc3\xa9", "\"\xc3\xa9t\xc3\xa9\"" }, // été
+        { "\xe2\x82\xac", "\"\xe2\x82\xac\"" },           // €
+        { "\xf0\x9d\x84\x9e", "\"\xf0\x9d\x84\x9e\"" },   // musical G clef, outside the BMP
     };
     for (const auto& [texte, attendu] : cas)
         EXPECT_EQ (octets (jsonVersBloc (juce::String::fromUTF8 (texte.data(), (int) texte.size()))), attendu);

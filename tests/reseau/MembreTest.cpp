@@ -40,7 +40,8 @@ protected:
     void demarrerChef (int decalage = 0)
     {
         chef = std::make_unique<Chef>();
-        chef->onChangement = [this] {
+        chef->onChangement = [this]
+        {
             if (auto* f = fiche())
                 pistesVues.add (f->piste);
         };
@@ -51,9 +52,11 @@ protected:
     {
         membre = std::make_unique<Membre> ("Vexalune", "plugin", "1.0.0");
         membre->logiciel = "Hote d'essai";
-        membre->onParametres = [this] {
+        membre->onParametres = [this]
+        {
             ++appelsListe;
-            return juce::var (juce::Array<juce::var> { objetJson ({ { "id", "gain" }, { "valeur", (double) valeur.load() } }) });
+            return juce::var (
+                juce::Array<juce::var> { objetJson ({ { "id", "gain" }, { "valeur", (double) valeur.load() } }) });
         };
         membre->onRegler = [this] (const juce::String& id, float v) { reglages.push_back ({ "valeur", id, v }); };
         membre->onReglerBrut = [this] (const juce::String& id, float v) { reglages.push_back ({ "brut", id, v }); };
@@ -143,7 +146,7 @@ TEST_F (MembreEssai, reglerParValeurNormaliseeOuReelle)
 
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Reglage> attendus {
-        { "valeur", "gain", 0.75f }, { "brut", "gain", -3.5f }, { "brut", "q", 2.0f }, { "brut", "gain", 0.0f },
+        { "valeur", "gain", 0.75f }, { "brut", "gain", -3.5f }, { "brut", "q", 2.0f },       { "brut", "gain", 0.0f },
         { "valeur", "gain", 0.0f },  { "brut", "gain", inf },   { "valeur", "gain", 0.25f }, { "valeur", "fin", 1.0f },
     };
     EXPECT_EQ (reglages, attendus);
@@ -158,7 +161,8 @@ TEST_F (MembreEssai, parametresSeulementQuandLaListeChange)
     ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
 
     // Several polls with the same list, then a sentinel behind anything they might have sent.
-    auto sansChangement = [&] (const char* sentinelle) {
+    auto sansChangement = [&] (const char* sentinelle)
+    {
         const int appels = appelsListe;
         EXPECT_TRUE (attendre ([&] { return appelsListe >= appels + 3; }));
         pistesVues.clear();

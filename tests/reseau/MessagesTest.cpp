@@ -26,8 +26,12 @@ std::string texte (const juce::var& message)
 TEST (Messages, catalogue)
 {
     const double inf = std::numeric_limits<double>::infinity();
-    auto item = objetJson ({ { "id", "coupeHaut" }, { "nom", "High Cut" }, { "valeur", (double) 0.3f },
-                             { "brut", 20000.0 }, { "texte", "Off" }, { "pas", 2147483647 } });
+    auto item = objetJson ({ { "id", "coupeHaut" },
+                             { "nom", "High Cut" },
+                             { "valeur", (double) 0.3f },
+                             { "brut", 20000.0 },
+                             { "texte", "Off" },
+                             { "pas", 2147483647 } });
     juce::Array<juce::var> liste { item };
 
     Mesures m;
@@ -59,7 +63,8 @@ TEST (Messages, catalogue)
 
 TEST (Messages, trameDeBienvenue)
 {
-    const auto t = octets (ConnexionReseau::construireTrame (ConnexionReseau::numeroReseau, jsonVersBloc (messageBienvenue())));
+    const auto t =
+        octets (ConnexionReseau::construireTrame (ConnexionReseau::numeroReseau, jsonVersBloc (messageBienvenue())));
     EXPECT_EQ (t, std::string ("\x56\x52\x4f\x4d\x15\x00\x00\x00", 8) + R"({"type": "bienvenue"})");
 }
 
@@ -67,8 +72,10 @@ TEST (Messages, trameDeBienvenue)
 TEST (Messages, pisteAccentueeEnUtf8Brut)
 {
     const auto nom = juce::String::fromUTF8 ("\xc3\x89lodie \"lead\" \xe2\x80\x94 ch\xc5\x93ur");
-    const auto t = octets (ConnexionReseau::construireTrame (ConnexionReseau::numeroReseau, jsonVersBloc (messagePiste (nom))));
-    const std::string charge = "{\"type\": \"piste\", \"piste\": \"\xc3\x89lodie \\\"lead\\\" \xe2\x80\x94 ch\xc5\x93ur\"}";
+    const auto t =
+        octets (ConnexionReseau::construireTrame (ConnexionReseau::numeroReseau, jsonVersBloc (messagePiste (nom))));
+    const std::string charge =
+        "{\"type\": \"piste\", \"piste\": \"\xc3\x89lodie \\\"lead\\\" \xe2\x80\x94 ch\xc5\x93ur\"}";
     EXPECT_EQ (t, essai::trame (charge));
     EXPECT_EQ (juce::ByteOrder::littleEndianInt (t.data() + 4), charge.size());
     EXPECT_LT (nom.length(), (int) nom.getNumBytesAsUTF8());

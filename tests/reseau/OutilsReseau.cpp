@@ -151,7 +151,8 @@ EcouteBrute::EcouteBrute (int portDemande, int tailleReception, int file)
     a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     a.sin_port = htons ((uint16_t) portDemande);
     socklen_t l = sizeof (a);
-    if (::bind (s, (sockaddr*) &a, sizeof (a)) != 0 || ::listen (s, file) != 0 || ::getsockname (s, (sockaddr*) &a, &l) != 0)
+    if (::bind (s, (sockaddr*) &a, sizeof (a)) != 0 || ::listen (s, file) != 0
+        || ::getsockname (s, (sockaddr*) &a, &l) != 0)
     {
         ::close (s);
         return;

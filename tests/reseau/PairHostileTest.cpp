@@ -103,22 +103,32 @@ TEST_F (PairHostile, tableDesTramesHostiles)
     };
     const std::string magieFausse = essai::entete (0x12345678, (juce::uint32) reglerVolume.size()) + reglerVolume;
     const Cas cas[] = {
-        { "magie fausse, puis une trame correcte, puis fermeture", magieFausse + essai::trame (reglerVolume), true, nullptr, 0 },
-        { "longueur 0x7FFFFFF0 puis fermeture", essai::entete (0x4D4F5256, 0x7FFFFFF0) + std::string (100000, '['), true, nullptr, 0 },
+        { "magie fausse, puis une trame correcte, puis fermeture", magieFausse + essai::trame (reglerVolume), true,
+          nullptr, 0 },
+        { "longueur 0x7FFFFFF0 puis fermeture", essai::entete (0x4D4F5256, 0x7FFFFFF0) + std::string (100000, '['),
+          true, nullptr, 0 },
         { "charge de 1 Mio + 1 sautee, le flux reste en phase", trameCompleteeA ((1 << 20) + 1), false, nullptr, 0 },
         { "entete coupe puis fermeture", essai::entete (0x4D4F5256, 40).substr (0, 5), true, nullptr, 0 },
         { "charge coupee puis fermeture", essai::entete (0x4D4F5256, 200) + reglerVolume, true, nullptr, 0 },
-        { "40000 crochets", essai::trame (chargeAvec (std::string (40000, '[') + std::string (40000, ']'))), false, nullptr, 0 },
+        { "40000 crochets", essai::trame (chargeAvec (std::string (40000, '[') + std::string (40000, ']'))), false,
+          nullptr, 0 },
         { "UTF-8 invalide", essai::trame (chargeAvec ("\"\xc0\xaf\"")), false, nullptr, 0 },
         { "octet NUL", essai::trame (chargeAvec (std::string ("\"a\0b\"", 5))), false, nullptr, 0 },
-        { "type inconnu", essai::trame (R"({"type": "reglage", "parametre": "volume", "brut": 6.0})"), false, nullptr, 0 },
-        { "ID inconnu", essai::trame (R"({"type": "regler", "parametre": "volumeX", "brut": 6.0})"), false, nullptr, 0 },
+        { "type inconnu", essai::trame (R"({"type": "reglage", "parametre": "volume", "brut": 6.0})"), false, nullptr,
+          0 },
+        { "ID inconnu", essai::trame (R"({"type": "regler", "parametre": "volumeX", "brut": 6.0})"), false, nullptr,
+          0 },
         { "ID vide", essai::trame (R"({"type": "regler", "brut": 6.0})"), false, nullptr, 0 },
-        { "nan en valeur", essai::trame (R"({"type": "regler", "parametre": "volume", "valeur": "nan"})"), false, nullptr, 0 },
-        { "nan en brut", essai::trame (R"({"type": "regler", "parametre": "volume", "brut": "NaN"})"), false, nullptr, 0 },
-        { "valeur hors plage", essai::trame (R"({"type": "regler", "parametre": "volume", "valeur": 1.7})"), false, "volume", 1.0f },
-        { "brut infini", essai::trame (R"({"type": "regler", "parametre": "compSeuil", "brut": 1e999})"), false, "compSeuil", 1.0f },
-        { "brut infini negatif", essai::trame (R"({"type": "regler", "parametre": "graveGain", "brut": "-inf"})"), false, "graveGain", 0.0f },
+        { "nan en valeur", essai::trame (R"({"type": "regler", "parametre": "volume", "valeur": "nan"})"), false,
+          nullptr, 0 },
+        { "nan en brut", essai::trame (R"({"type": "regler", "parametre": "volume", "brut": "NaN"})"), false, nullptr,
+          0 },
+        { "valeur hors plage", essai::trame (R"({"type": "regler", "parametre": "volume", "valeur": 1.7})"), false,
+          "volume", 1.0f },
+        { "brut infini", essai::trame (R"({"type": "regler", "parametre": "compSeuil", "brut": 1e999})"), false,
+          "compSeuil", 1.0f },
+        { "brut infini negatif", essai::trame (R"({"type": "regler", "parametre": "graveGain", "brut": "-inf"})"),
+          false, "graveGain", 0.0f },
     };
 
     for (const auto& c : cas)
@@ -153,19 +163,22 @@ TEST_F (PairHostile, tableDesTramesHostiles)
 // longer than that, the connection is dropped and the member comes back.
 TEST_F (PairHostile, chefQuiNeLitPlus)
 {
-    const auto gros = morvell::reseau::objetJson ({ { "type", "mesures" }, { "x", juce::String::repeatedString ("a", 1 << 20) } });
+    const auto gros =
+        morvell::reseau::objetJson ({ { "type", "mesures" }, { "x", juce::String::repeatedString ("a", 1 << 20) } });
 
     std::atomic<bool> fini { false };
     std::atomic<double> attentePiste { 0.0 };
-    std::thread hote ([&] {
-        for (int i = 0; ! fini; ++i)
+    std::thread hote (
+        [&]
         {
-            const auto debut = juce::Time::getMillisecondCounterHiRes();
-            processeur->membre.definirPiste ("piste " + juce::String (i));
-            attentePiste = std::max (attentePiste.load(), juce::Time::getMillisecondCounterHiRes() - debut);
-            juce::Thread::sleep (20);
-        }
-    });
+            for (int i = 0; ! fini; ++i)
+            {
+                const auto debut = juce::Time::getMillisecondCounterHiRes();
+                processeur->membre.definirPiste ("piste " + juce::String (i));
+                attentePiste = std::max (attentePiste.load(), juce::Time::getMillisecondCounterHiRes() - debut);
+                juce::Thread::sleep (20);
+            }
+        });
 
     double plusLong = 0.0;
     for (int i = 0; i < 64 && processeur->membre.relie; ++i)

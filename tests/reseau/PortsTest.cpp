@@ -9,11 +9,13 @@ using morvell::reseau::portDepuisTexte;
 TEST (Ports, valeurDeLEnvironnement)
 {
     const std::pair<const char*, int> cas[] = {
-        { nullptr, 47860 },  { "", 47860 },         { "abc", 47860 },   { "1024", 47860 },
-        { "-5", 47860 },     { "1025", 1025 },      { " 50000x", 50000 }, { "+2000", 2000 },
-        { "65530", 65530 },  // base + 5 = 65535, the last port
-        { "65531", 47860 },  // would pass 65535: not wrapped to unrelated ports
-        { "70000", 47860 },  { "99999999999999999999", 47860 },
+        { nullptr, 47860 },   { "", 47860 },
+        { "abc", 47860 },     { "1024", 47860 },
+        { "-5", 47860 },      { "1025", 1025 },
+        { " 50000x", 50000 }, { "+2000", 2000 },
+        { "65530", 65530 }, // base + 5 = 65535, the last port
+        { "65531", 47860 }, // would pass 65535: not wrapped to unrelated ports
+        { "70000", 47860 },   { "99999999999999999999", 47860 },
     };
     for (auto [texte, attendu] : cas)
         EXPECT_EQ (portDepuisTexte (texte), attendu) << (texte ? texte : "(absent)");
