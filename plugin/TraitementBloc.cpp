@@ -183,7 +183,7 @@ void VexaluneProcessor::ecrireSpectre (const juce::AudioBuffer<float>& tampon, i
     int idx = indexSpectre.load (std::memory_order_relaxed);
     for (int i = 0; i < n; ++i)
     {
-        fifoSpectre[(size_t) idx] = 0.5f * (droite[i] + gauche[i]);
+        fifoSpectre[(size_t) idx].store (0.5f * (droite[i] + gauche[i]), std::memory_order_relaxed);
         idx = (idx + 1) & 8191;
     }
     indexSpectre.store (idx, std::memory_order_release);

@@ -70,7 +70,8 @@ public:
     vexalune::PhaseLineaire phaseLineaire;
     vexalune::Compresseur compresseur;
     morvell::reseau::Membre membre { "Vexalune", "plugin", "1.0.0" };
-    std::array<float, 8192> fifoSpectre {};
+    // Relaxed atomics: the editor reads while the audio thread writes (plain moves on x86-64).
+    std::array<std::atomic<float>, 8192> fifoSpectre {};
     std::atomic<int> indexSpectre { 0 };
     std::atomic<float>* brutPhase = nullptr;
     std::atomic<float>* brutPan = nullptr;

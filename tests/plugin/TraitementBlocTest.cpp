@@ -209,7 +209,7 @@ TEST (TraitementBloc, anneauEtFifoSelonLeTransport)
             {
                 const float attendu =
                     canaux == 2 ? 0.5f * (b.getSample (1, i) + b.getSample (0, i)) : b.getSample (0, i);
-                ASSERT_EQ (pr.p.fifoSpectre[(size_t) ((index0 + i) & 8191)], attendu) << t.nom;
+                ASSERT_EQ (pr.p.fifoSpectre[(size_t) ((index0 + i) & 8191)].load(), attendu) << t.nom;
             }
             pr.p.setPlayHead (nullptr);
         }
