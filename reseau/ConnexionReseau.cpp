@@ -98,10 +98,11 @@ bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, in
     const auto d = systeme::connecter (adresse.toRawUTF8(), port, delaiMs, portLocal);
     if (d == systeme::aucun)
         return false;
-    // Nobody listens on it: a leader that starts later could not take the port while this lasted.
+    // Nobody listens on that port, and while this lasted a leader that starts later could not take it;
+    // the reset leaves nothing behind that would still hold it.
     if (systeme::connecteASoiMeme (d))
     {
-        systeme::fermer (d);
+        systeme::abandonner (d);
         return false;
     }
     initialiserAvecSocket (d);

@@ -172,4 +172,11 @@ void fermer (Descripteur d)
     if (d != aucun)
         ::close (d);
 }
+
+void abandonner (Descripteur d)
+{
+    const linger sansAttente { 1, 0 };
+    ::setsockopt (d, SOL_SOCKET, SO_LINGER, &sansAttente, sizeof (sansAttente));
+    fermer (d);
+}
 } // namespace morvell::reseau::systeme

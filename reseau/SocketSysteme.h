@@ -41,4 +41,6 @@ long envoyer (Descripteur d, const void* source, size_t n);
 // Ends both directions at once (a blocked reader or writer returns); the descriptor stays valid.
 void couper (Descripteur d);
 void fermer (Descripteur d);
+// Closes with a reset: nothing is left behind (no TIME_WAIT) that would keep the port from a listener.
+void abandonner (Descripteur d);
 } // namespace morvell::reseau::systeme

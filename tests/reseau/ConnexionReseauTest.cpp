@@ -247,6 +247,7 @@ TEST (ConnexionReseau, fileBorneeRetientLePair)
 }
 
 // TCP connects a socket to itself when it is bound to the port it connects to and nobody listens there.
+// Such a connection is refused, and closed so that a leader can listen on the port at once.
 TEST (ConnexionReseau, connexionASoiMemeRefusee)
 {
     namespace systeme = morvell::reseau::systeme;
@@ -255,6 +256,7 @@ TEST (ConnexionReseau, connexionASoiMemeRefusee)
     EXPECT_FALSE (c.connectToSocket ("127.0.0.1", port, 250, port));
     EXPECT_FALSE (c.isConnected());
     EXPECT_EQ (c.faites, 0);
+    EXPECT_TRUE (essai::EcouteBrute (port).ouverte()); // nothing left that keeps a leader from the port
 
     // What it refused: the same attempt, on another free port, below the connection.
     const int autre = portLibre();
