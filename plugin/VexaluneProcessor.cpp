@@ -23,7 +23,8 @@ VexaluneProcessor::VexaluneProcessor()
 
     apvts.addParameterListener ("phase", this);
 
-    filMesure = std::make_unique<FilMesure> (*this);
+    filMesure =
+        std::make_unique<FilMesure> (liensMesure(), [this] (const juce::var& message) { membre.envoyer (message); });
     filMesure->startThread (juce::Thread::Priority::low);
 
     relierReseau (membre, apvts);
@@ -120,6 +121,22 @@ vexalune::ReglagesEQ VexaluneProcessor::lireReglagesEQ() const
 vexalune::ReglagesComp VexaluneProcessor::lireReglagesComp() const
 {
     return vexalune::reglagesCompDepuis (valeursBrutes);
+}
+
+VexaluneProcessor::FilMesure::Liens VexaluneProcessor::liensMesure()
+{
+    return { anneauMesure,
+             frequenceMesure,
+             canauxMesure,
+             compteurPreparation,
+             gainsDynamiques,
+             membre.relie,
+             [this] { return compresseur.releverStatistiques(); },
+             [this] (const vexalune::BilanMesure& b)
+             {
+                 const juce::SpinLock::ScopedLockType verrou (verrouBilan);
+                 bilan = b;
+             } };
 }
 
 vexalune::BilanMesure VexaluneProcessor::lireMesures() const

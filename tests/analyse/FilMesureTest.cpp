@@ -20,7 +20,7 @@ protected:
         p.membre.stopThread (3000);
         p.membre.relie.store (true);
         boucle = std::make_unique<Boucle> (
-            p,
+            p.liensMesure(),
             [this]
             {
                 if (producteur)
