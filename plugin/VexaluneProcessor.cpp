@@ -17,11 +17,11 @@ VexaluneProcessor::VexaluneProcessor()
 
     for (auto* id : vexalune::tableIdsParametres)
         valeursBrutes.push_back (apvts.getRawParameterValue (id));
-    brutPhase = apvts.getRawParameterValue ("phase");
-    brutPan = apvts.getRawParameterValue ("pan");
+    brutPhase = apvts.getRawParameterValue (vexalune::ids::phase);
+    brutPan = apvts.getRawParameterValue (vexalune::ids::pan);
     jassert (brutPhase != nullptr && brutPan != nullptr);
 
-    apvts.addParameterListener ("phase", this);
+    apvts.addParameterListener (vexalune::ids::phase, this);
 
     filMesure =
         std::make_unique<FilMesure> (liensMesure(), [this] (const juce::var& message) { membre.envoyer (message); });
@@ -32,7 +32,7 @@ VexaluneProcessor::VexaluneProcessor()
 
 VexaluneProcessor::~VexaluneProcessor()
 {
-    apvts.removeParameterListener ("phase", this);
+    apvts.removeParameterListener (vexalune::ids::phase, this);
     cancelPendingUpdate();
     filMesure->stopThread (2000);
 }

@@ -80,9 +80,9 @@ TEST (Reglages, chaqueValeurBruteArriveDansSonChamp)
 TEST (Reglages, seuilStrictEtNaNCommeArret)
 {
     VexaluneProcessor p;
-    p.valeursBrutes[2]->store (0.5f);
-    p.valeursBrutes[18]->store (std::numeric_limits<float>::quiet_NaN());
-    p.valeursBrutes[25]->store (std::numeric_limits<float>::quiet_NaN());
+    p.valeursBrutes[vexalune::brut::penteBas]->store (0.5f);
+    p.valeursBrutes[vexalune::brut::compActif]->store (std::numeric_limits<float>::quiet_NaN());
+    p.valeursBrutes[vexalune::brut::cloche1Dyn]->store (std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (p.lireReglagesEQ().penteBas, 12);
     EXPECT_FALSE (p.lireReglagesEQ().cloches[0].dynamique);
     EXPECT_FALSE (p.lireReglagesComp().actif);
