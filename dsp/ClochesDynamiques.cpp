@@ -2,6 +2,10 @@
 // its squared output, and every 16 samples an amount that scales the bell's gain.
 #include "dsp/Egaliseur.h"
 
+#include "dsp/Assainir.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,14 +17,7 @@ namespace vexalune
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double plancher = 1.0e-30;
-
-inline void assainir (double& a, double& b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b) || (std::abs (a) < plancher && std::abs (b) < plancher))
-        a = b = 0.0;
-}
 
 // Moves v towards its target by c and lands on it once within the tolerance.
 inline void glisser (double& v, double cible, double c, double tolerance) noexcept

@@ -1,5 +1,7 @@
 #include "dsp/Egaliseur.h"
 
+#include "dsp/Assainir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,15 +14,6 @@ namespace vexalune
 {
 namespace
 {
-constexpr double plancherEtat = 1.0e-30;
-
-// A blown-up state pair restarts from silence; a vanishing one is flushed.
-inline void assainir (double& a, double& b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b) || (std::abs (a) < plancherEtat && std::abs (b) < plancherEtat))
-        a = b = 0.0;
-}
-
 // 10^(db/20), as exp: the volume ramp evaluates it at every sample.
 double dbVersLineaire (double db) noexcept
 {

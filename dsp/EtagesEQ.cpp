@@ -1,5 +1,7 @@
 #include "dsp/EtagesEQ.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ namespace
 constexpr double qButterworth12 = 0.7071067811865476;
 constexpr double qButterworth24a = 0.541196100146197;
 constexpr double qButterworth24b = 1.3065629648763766;
-constexpr double pi = 3.14159265358979323846;
 
 double frequenceValide (double fs) noexcept
 {
@@ -84,7 +85,7 @@ double ciblesEtages (const ReglagesEQ& r, double fs, CiblesEtages& c) noexcept
 
 double termeFrequence (double log2Freq, double fs) noexcept
 {
-    return std::tan (pi * std::exp2 (log2Freq) / frequenceValide (fs));
+    return std::tan (juce::MathConstants<double>::pi * std::exp2 (log2Freq) / frequenceValide (fs));
 }
 
 double termeQ (double log2Q) noexcept
