@@ -1,5 +1,7 @@
 #include "dsp/Egaliseur.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@ using vexalune::ReglagesEQ;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double fs = 48000.0;
 
 // Runs a steady sine (left and right levels in dBFS) through an engine in blocks of at most 480 samples and
@@ -33,7 +34,8 @@ Rendu rendre (Egaliseur& eq, const ReglagesEQ& r, double f, double niveauGauche,
         const size_t m = std::min<size_t> (480, n - debut);
         for (size_t i = 0; i < m; ++i)
         {
-            const double s = std::sin (2.0 * pi * f * (double) (*decalage + debut + i) / fs);
+            const double s =
+                std::sin (2.0 * juce::MathConstants<double>::pi * f * (double) (*decalage + debut + i) / fs);
             g[i] = (float) (ag * s);
             d[i] = (float) (ad * s);
             if (debut + i >= debutMesure)

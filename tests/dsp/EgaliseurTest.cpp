@@ -1,4 +1,7 @@
 #include "dsp/Egaliseur.h"
+#include "tests/outils/ReglagesActifs.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -7,13 +10,12 @@
 #include <limits>
 #include <vector>
 
+using essai::toutActif;
 using vexalune::Egaliseur;
 using vexalune::ReglagesEQ;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 struct Stereo
 {
     std::vector<float> g, d;
@@ -24,7 +26,8 @@ struct Stereo
     {
         Stereo s (n);
         for (size_t i = 0; i < n; ++i)
-            s.g[i] = s.d[i] = amplitude * (float) std::sin (2.0 * pi * f * (double) (i + decalage) / fs);
+            s.g[i] = s.d[i] =
+                amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * (double) (i + decalage) / fs);
         return s;
     }
 
@@ -63,21 +66,6 @@ double maxPas (const std::vector<float>& x, size_t debut, size_t fin)
     return m;
 }
 
-ReglagesEQ toutActif()
-{
-    ReglagesEQ r;
-    r.volume = -3.0f;
-    r.coupeBas = 40.0f;
-    r.penteBas = 24;
-    r.coupeHaut = 16000.0f;
-    r.penteHaut = 24;
-    r.graveGain = 3.0f;
-    r.cloches[0].gain = -4.0f;
-    r.cloches[1].gain = 5.0f;
-    r.cloches[2].gain = -2.0f;
-    r.aiguGain = 2.0f;
-    return r;
-}
 } // namespace
 
 // The smoothed target follows x(N) = cible + (depart − cible)·exp(−N / (0.005·fs)) at every block end,

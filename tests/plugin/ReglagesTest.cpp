@@ -1,15 +1,11 @@
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
-} // namespace
+namespace ids = vexalune::ids;
+using essai::regler;
 
 TEST (Reglages, instanceNeuveDonneLesDefauts)
 {
@@ -47,17 +43,17 @@ TEST (Reglages, instanceNeuveDonneLesDefauts)
 TEST (Reglages, chaqueValeurBruteArriveDansSonChamp)
 {
     VexaluneProcessor p;
-    regler (p, "volume", -7.5f);
-    regler (p, "penteBas", 1.0f);
-    regler (p, "coupeHaut", 9000.0f);
-    regler (p, "cloche2Gain", 4.5f);
-    regler (p, "cloche2Q", 3.0f);
-    regler (p, "cloche3Dyn", 1.0f);
-    regler (p, "cloche3Seuil", -12.0f);
-    regler (p, "aiguGain", -3.0f);
-    regler (p, "compActif", 1.0f);
-    regler (p, "compMix", 40.0f);
-    regler (p, "compRelache", 300.0f);
+    regler (p, ids::volume, -7.5f);
+    regler (p, ids::penteBas, 1.0f);
+    regler (p, ids::coupeHaut, 9000.0f);
+    regler (p, ids::cloche2Gain, 4.5f);
+    regler (p, ids::cloche2Q, 3.0f);
+    regler (p, ids::cloche3Dyn, 1.0f);
+    regler (p, ids::cloche3Seuil, -12.0f);
+    regler (p, ids::aiguGain, -3.0f);
+    regler (p, ids::compActif, 1.0f);
+    regler (p, ids::compMix, 40.0f);
+    regler (p, ids::compRelache, 300.0f);
 
     const auto eq = p.lireReglagesEQ();
     EXPECT_FLOAT_EQ (eq.volume, -7.5f);
