@@ -220,16 +220,16 @@ TEST (ClochesDynamiques, clocheArreteeANeutreVideSesEtats)
     size_t decalage = 0;
     rendre (eq, r, 1000.0, -20.0, -20.0, 0.1, &decalage);
     ASSERT_TRUE (eq.detecteurs[1].actif);
-    ASSERT_NE (eq.etages[4].s1[0], 0.0);
+    ASSERT_NE (eq.etages[vexalune::etage::cloche (1)].s1[0], 0.0);
 
     r.cloches[1].dynamique = false;
     r.cloches[1].gain = 0.0f;
     rendre (eq, r, 1000.0, -20.0, -20.0, 0.3, &decalage);
     EXPECT_FALSE (eq.detecteurs[1].actif);
-    EXPECT_FALSE (eq.etages[4].actif || eq.etages[4].enLissage);
+    EXPECT_FALSE (eq.etages[vexalune::etage::cloche (1)].actif || eq.etages[vexalune::etage::cloche (1)].enLissage);
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_EQ (eq.etages[4].s1[c], 0.0);
-        EXPECT_EQ (eq.etages[4].s2[c], 0.0);
+        EXPECT_EQ (eq.etages[vexalune::etage::cloche (1)].s1[c], 0.0);
+        EXPECT_EQ (eq.etages[vexalune::etage::cloche (1)].s2[c], 0.0);
     }
 }

@@ -328,7 +328,7 @@ TEST (TraitementBloc, basculeDeModeReinitialiseLeMoteurEntrant)
         auto c = bruit (2, t.taille);
         pr.traiter (c);
         EXPECT_EQ (pr.p.modeCourant, 0) << t.nom;
-        const auto& cloche = pr.p.egaliseur.etages[4];
+        const auto& cloche = pr.p.egaliseur.etages[vexalune::etage::cloche (1)];
         if (t.taille == 0)
         {
             EXPECT_TRUE (pr.p.egaliseur.premierBloc) << t.nom;
