@@ -13,11 +13,10 @@ namespace morvell::autoreglage
 {
 namespace
 {
-constexpr double pi = 3.141592653589793238462643383279502884;
 constexpr int ordreFft = 13;
 constexpr int tailleTrame = 1 << ordreFft;
 constexpr int sautTrame = tailleTrame / 2;
-constexpr double racine2 = 1.4142135623730950488;
+constexpr double racine2 = juce::MathConstants<double>::sqrt2;
 
 double enDb (double puissance)
 {
@@ -74,7 +73,8 @@ SpectreMoyen spectreMoyen (const juce::AudioBuffer<float>& audio, double frequen
 
     std::vector<float> fenetre ((size_t) tailleTrame);
     for (int i = 0; i < tailleTrame; ++i)
-        fenetre[(size_t) i] = 0.5f - 0.5f * std::cos (2.0f * (float) pi * (float) i / (float) (tailleTrame - 1));
+        fenetre[(size_t) i] =
+            0.5f - 0.5f * std::cos (2.0f * juce::MathConstants<float>::pi * (float) i / (float) (tailleTrame - 1));
 
     juce::dsp::FFT fft (ordreFft);
     std::vector<float> trame (2 * (size_t) tailleTrame);
@@ -152,7 +152,7 @@ DynamiqueMesuree dynamiqueBande (const juce::AudioBuffer<float>& audio, double f
         || ! std::isfinite (q))
         return resultat;
 
-    const double w0 = 2.0 * pi * f / frequence;
+    const double w0 = juce::MathConstants<double>::twoPi * f / frequence;
     const double alpha = std::sin (w0) / (2.0 * q);
     const double a0 = 1.0 + alpha;
     const double b0 = alpha / a0, b2 = -alpha / a0;

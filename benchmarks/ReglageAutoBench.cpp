@@ -21,7 +21,7 @@ juce::AudioBuffer<float> captureVoix (double fs)
     for (int i = 0; i < n; ++i)
     {
         const double a = (i % rafale) < rafale * 3 / 10 ? 0.3 : 0.02;
-        const auto ton = (float) (a * std::sin (2.0 * 3.141592653589793 * 300.0 * i / fs));
+        const auto ton = (float) (a * std::sin (juce::MathConstants<double>::twoPi * 300.0 * i / fs));
         for (int c = 0; c < 2; ++c)
             b.setSample (c, i, ton + bruit (gen));
     }

@@ -9,7 +9,7 @@
 namespace
 {
 using namespace morvell::autoreglage;
-using captures::amplitude;
+using essai::amplitude;
 constexpr double fs = 48000.0;
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double infini = std::numeric_limits<double>::infinity();
@@ -33,7 +33,7 @@ double totalPuissance (const SpectreMoyen& s)
 TEST (RendreEQ, canauxCopiesEtEchantillonsNonFinis)
 {
     const vexalune::ReglagesEQ neutre;
-    auto mono = captures::sinus (fs, 440.0, -6.0, 4000, 1);
+    auto mono = essai::sinus (fs, 440.0, -6.0, 4000, 1);
     mono.setSample (0, 10, (float) nan);
     mono.setSample (0, 20, (float) infini);
 
@@ -48,7 +48,7 @@ TEST (RendreEQ, canauxCopiesEtEchantillonsNonFinis)
         EXPECT_EQ (stereo.getSample (1, i), stereo.getSample (0, i)) << i;
     }
 
-    auto deux = captures::sinus (fs, 440.0, -6.0, 1000, 2);
+    auto deux = essai::sinus (fs, 440.0, -6.0, 1000, 2);
     deux.applyGain (1, 0, 1000, 0.0f);
     const auto premier = rendreEQ (deux, 1, fs, neutre);
     ASSERT_EQ (premier.getNumChannels(), 1);
@@ -75,8 +75,7 @@ TEST (RendreEQ, reglagesActifsDesLePremierEchantillonEtJusquAuBout)
     r.coupeBas = 200.0f;
     r.penteBas = 24;
     const int n = (int) (3 * fs);
-    const auto source =
-        captures::somme (captures::sinus (fs, 1000.0, -20.0, n, 1), captures::sinus (fs, 50.0, -20.0, n, 1));
+    const auto source = essai::somme (essai::sinus (fs, 1000.0, -20.0, n, 1), essai::sinus (fs, 50.0, -20.0, n, 1));
     const auto rendu = rendreEQ (source, 1, fs, r);
 
     // From 2 ms on the bell is at full gain: a glide from 0 dB would still be far short of it.
@@ -103,7 +102,7 @@ TEST (SpectreMoyen, tramesAnalysees)
     };
     for (const auto& c : cas)
     {
-        const auto b = captures::generer (2, c.longueur, [&] (int i) { return i >= c.debutSignal ? 0.5 : 0.0; });
+        const auto b = essai::generer (2, c.longueur, [&] (int i) { return i >= c.debutSignal ? 0.5 : 0.0; });
         const auto s = spectreMoyen (b, fs);
         ASSERT_EQ (s.puissance.size(), 4097u) << c.quoi;
         EXPECT_EQ (totalPuissance (s) > 0.0, c.entendu) << c.quoi;
@@ -117,12 +116,12 @@ TEST (SpectreMoyen, moyenneDesCanauxEtPicAuBonBin)
     EXPECT_EQ (s0.largeurBin, fs / 8192.0);
 
     // Opposite channels cancel in the mean.
-    auto opposes = captures::sinus (fs, 1000.0, -6.0, 20000, 2);
+    auto opposes = essai::sinus (fs, 1000.0, -6.0, 20000, 2);
     opposes.applyGain (1, 0, 20000, -1.0f);
     EXPECT_EQ (totalPuissance (spectreMoyen (opposes, fs)), 0.0);
 
     // A sine on bin 100 peaks there.
-    const auto s = spectreMoyen (captures::sinus (fs, 100.0 * fs / 8192.0, -6.0, 40000, 1), fs);
+    const auto s = spectreMoyen (essai::sinus (fs, 100.0 * fs / 8192.0, -6.0, 40000, 1), fs);
     const auto pic = std::max_element (s.puissance.begin(), s.puissance.end()) - s.puissance.begin();
     EXPECT_EQ (pic, 100);
 }
@@ -142,19 +141,19 @@ TEST (NiveauBande, bornesEtPlancher)
 TEST (Resonance, surBruitBlancAvecEtSansRaie)
 {
     const int n = (int) (6 * fs);
-    const auto bruit = captures::bruitBlanc (-20.0, n, 1);
+    const auto bruit = essai::bruitBlanc (-20.0, n, 1);
     // White noise of RMS 0.1 holds about 0.01 * 212 / 24000 of its power in the octave around 300 Hz;
     // a sine with nine times that power lifts the octave by 10 dB.
     const double puissanceOctave = 0.01 * (300.0 * std::sqrt (2.0) - 300.0 / std::sqrt (2.0)) / 24000.0;
     const double a = std::sqrt (2.0 * 9.0 * puissanceOctave);
-    const auto raie =
-        captures::generer (1, n, [&] (int i) { return a * std::sin (2.0 * captures::pi * 300.0 * i / fs); });
+    const auto raie = essai::generer (
+        1, n, [&] (int i) { return a * std::sin (2.0 * juce::MathConstants<double>::pi * 300.0 * i / fs); });
 
     const auto blanc = resonance (spectreMoyen (bruit, fs), 300.0);
     EXPECT_NEAR (blanc.exces, 0.0, 0.5);
     EXPECT_FALSE (blanc.detectee);
 
-    const auto avecRaie = resonance (spectreMoyen (captures::somme (bruit, raie), fs), 300.0);
+    const auto avecRaie = resonance (spectreMoyen (essai::somme (bruit, raie), fs), 300.0);
     EXPECT_NEAR (avecRaie.exces, 10.0, 0.7);
     EXPECT_TRUE (avecRaie.detectee);
 
@@ -190,16 +189,16 @@ TEST (DynamiqueBande, fenetresRetenues)
     };
     for (const auto& c : cas)
     {
-        const auto b = captures::sinus (c.frequence, 300.0, -20.0, c.longueur);
+        const auto b = essai::sinus (c.frequence, 300.0, -20.0, c.longueur);
         EXPECT_EQ (dynamiqueBande (b, c.frequence, 300.0, 1.2).fenetres, c.fenetres) << c.quoi;
     }
 
     // Windows of -35 dB sit under a thousandth of the loudest window's power and are dropped; -25 dB stays.
     const auto paliers =
-        captures::sinusParPaliers (fs, 1000.0, { { 0.0, 1008 * 25 }, { -35.0, 1008 * 25 }, { -25.0, 1008 * 25 } });
+        essai::sinusParPaliers (fs, 1000.0, { { 0.0, 1008 * 25 }, { -35.0, 1008 * 25 }, { -25.0, 1008 * 25 } });
     EXPECT_EQ (dynamiqueBande (paliers, fs, 1000.0, 1.0).fenetres, 50);
 
-    const auto silence = dynamiqueBande (captures::generer (2, 48000, [] (int) { return 0.0; }), fs, 300.0, 1.2);
+    const auto silence = dynamiqueBande (essai::generer (2, 48000, [] (int) { return 0.0; }), fs, 300.0, 1.2);
     EXPECT_EQ (silence.fenetres, 0);
     EXPECT_EQ (silence.niveauMedian, -30.0);
 }
@@ -207,7 +206,7 @@ TEST (DynamiqueBande, fenetresRetenues)
 TEST (DynamiqueBande, niveauxEtEcartsConnus)
 {
     // A steady 300 Hz sine at -20 dBFS: its band level is -20 and nothing moves.
-    const auto stable = dynamiqueBande (captures::sinus (fs, 300.0, -20.0, (int) (3 * fs)), fs, 300.0, 1.2);
+    const auto stable = dynamiqueBande (essai::sinus (fs, 300.0, -20.0, (int) (3 * fs)), fs, 300.0, 1.2);
     EXPECT_EQ (stable.fenetres, (int) (3 * fs) / 1008);
     EXPECT_NEAR (stable.niveauMedian, -20.0, 0.2);
     EXPECT_NEAR (stable.ecartNiveau, 0.0, 0.2);
@@ -218,9 +217,9 @@ TEST (DynamiqueBande, niveauxEtEcartsConnus)
     std::vector<std::pair<double, int>> paliers;
     for (int k = 0; k < 10; ++k)
         paliers.insert (paliers.end(), { { -35.0, 1008 * 14 }, { -10.0, 1008 * 6 } });
-    const auto sinus = captures::sinusParPaliers (fs, 300.0, paliers);
-    const auto bruit = captures::bruitBlanc (-50.0, sinus.getNumSamples());
-    const auto rafales = dynamiqueBande (captures::somme (sinus, bruit), fs, 300.0, 1.2);
+    const auto sinus = essai::sinusParPaliers (fs, 300.0, paliers);
+    const auto bruit = essai::bruitBlanc (-50.0, sinus.getNumSamples());
+    const auto rafales = dynamiqueBande (essai::somme (sinus, bruit), fs, 300.0, 1.2);
     EXPECT_EQ (rafales.fenetres, 200);
     EXPECT_NEAR (rafales.niveauMedian, -35.0, 0.5);
     EXPECT_NEAR (rafales.ecartNiveau, 25.0, 0.5);
@@ -229,7 +228,7 @@ TEST (DynamiqueBande, niveauxEtEcartsConnus)
 
 TEST (DynamiqueBande, entreesDegenerees)
 {
-    const auto b = captures::sinus (fs, 300.0, -20.0, (int) fs);
+    const auto b = essai::sinus (fs, 300.0, -20.0, (int) fs);
     struct Cas
     {
         const char* quoi;
@@ -251,7 +250,7 @@ TEST (DynamiqueBande, entreesDegenerees)
     }
 
     // A non-finite sample loses its own window only; the filter carries on after it.
-    auto abime = captures::sinus (fs, 300.0, -20.0, 1008 * 30);
+    auto abime = essai::sinus (fs, 300.0, -20.0, 1008 * 30);
     abime.setSample (0, 5000, (float) nan);
     abime.setSample (1, 9000, (float) infini);
     const auto d = dynamiqueBande (abime, fs, 300.0, 1.2);
@@ -310,7 +309,7 @@ TEST (SimulerComp, sinusStableSurLaCourbeStatique)
     juce::AudioBuffer<float> scratch;
     for (const auto& c : cas)
     {
-        const auto source = captures::sinus (fs, 1000.0, c.niveau, (int) (2 * fs));
+        const auto source = essai::sinus (fs, 1000.0, c.niveau, (int) (2 * fs));
         const auto r = simulerComp (source, scratch, fs, reglagesComp ((float) c.seuil, (float) c.ratio));
         const double attendu = courbeStatique (c.niveau, c.seuil, c.ratio);
         EXPECT_NEAR (r.crete, attendu, 0.05 + 0.01 * attendu) << c.niveau << " " << c.seuil;
@@ -333,13 +332,13 @@ TEST (SimulerComp, fenetresComptees)
     EXPECT_EQ (surSilence.moyenne, 0.0);
     // Peaks under 0.001 count for nothing even when the threshold makes them compress.
     const auto faible =
-        simulerComp (captures::sinus (fs, 1000.0, -61.0, (int) fs), scratch, fs, reglagesComp (-40.0f, 4.0f));
+        simulerComp (essai::sinus (fs, 1000.0, -61.0, (int) fs), scratch, fs, reglagesComp (-40.0f, 4.0f));
     EXPECT_EQ (faible.crete, 0.0);
 
     // One quiet window (no reduction) and a loud final window, counted only from half a window (7200 samples).
     for (const auto& [fin, compte] : { std::pair { 7199, false }, std::pair { 7200, true } })
     {
-        const auto source = captures::sinusParPaliers (fs, 1000.0, { { -50.0, 14400 }, { -6.0, fin } });
+        const auto source = essai::sinusParPaliers (fs, 1000.0, { { -50.0, 14400 }, { -6.0, fin } });
         const auto s = simulerComp (source, scratch, fs, r);
         if (compte)
             EXPECT_NEAR (s.crete, courbeStatique (-6, -20, 4) / 2.0, 0.1) << fin;
@@ -348,10 +347,10 @@ TEST (SimulerComp, fenetresComptees)
     }
 
     // One channel, and an absurd rate, still give a defined result.
-    EXPECT_GT (simulerComp (captures::sinus (fs, 1000.0, -6.0, (int) fs, 1), scratch, fs, r).crete, 9.0);
+    EXPECT_GT (simulerComp (essai::sinus (fs, 1000.0, -6.0, (int) fs, 1), scratch, fs, r).crete, 9.0);
     for (const double taux : { 0.0, nan, infini, 1.0 })
     {
-        const auto s = simulerComp (captures::sinus (fs, 1000.0, -6.0, 2000, 1), scratch, taux, r);
+        const auto s = simulerComp (essai::sinus (fs, 1000.0, -6.0, 2000, 1), scratch, taux, r);
         EXPECT_TRUE (std::isfinite (s.crete) && std::isfinite (s.moyenne)) << taux;
     }
 }

@@ -316,11 +316,11 @@ TEST (ChercherSeuil, bornesBissectionEtNombreDAppels)
 
 TEST (ReglageAuto, refusDansLOrdre)
 {
-    const auto kick = captures::boucleKick (fs, 2.0);
+    const auto kick = essai::boucleKick (fs, 2.0);
     juce::AudioBuffer<float> silence (2, (int) (2 * fs));
     silence.clear();
-    const auto tresFaible = captures::bruitBlanc (-90.0, (int) (2 * fs));
-    const auto nonFinis = captures::generer (2, (int) (2 * fs), [] (int i) { return i % 2 ? nan : infini; });
+    const auto tresFaible = essai::bruitBlanc (-90.0, (int) (2 * fs));
+    const auto nonFinis = essai::generer (2, (int) (2 * fs), [] (int i) { return i % 2 ? nan : infini; });
     const juce::AudioBuffer<float> sansCanal (0, (int) (2 * fs));
 
     struct Cas
@@ -357,7 +357,7 @@ TEST (ReglageAuto, refusDansLOrdre)
     }
 
     // Exactly one second is enough, at a rate with a fraction too.
-    const auto uneSeconde = captures::boucleKick (fs, 1.0);
+    const auto uneSeconde = essai::boucleKick (fs, 1.0);
     ASSERT_EQ (uneSeconde.getNumSamples(), 48000);
     for (const double taux : { 48000.0, 48000.9 })
     {
@@ -372,7 +372,7 @@ TEST (ReglageAuto, refusDansLOrdre)
 TEST (ReglageAuto, seuilDeSonie)
 {
     // The analyser's loudness scales with the gain: calibrate once, then land either side of -60 LUFS.
-    const auto bruit = captures::bruitBlanc (-30.0, (int) (2 * fs));
+    const auto bruit = essai::bruitBlanc (-30.0, (int) (2 * fs));
     vexalune::MesurePiste m;
     m.preparer (fs, 2);
     m.ajouter (bruit.getReadPointer (0), bruit.getReadPointer (1), bruit.getNumSamples());
@@ -421,7 +421,7 @@ TEST (ReglageAuto, rechercheDuSeuilEtCompensation)
             simulations.push_back ({ rc.seuil, r });
             return r;
         };
-        const auto r = reglageAutoAvec (captures::boucleKick (fs, 3.0, 120.0, c.crete), fs, "Kick", {}, 0, compter);
+        const auto r = reglageAutoAvec (essai::boucleKick (fs, 3.0, 120.0, c.crete), fs, "Kick", {}, 0, compter);
         ASSERT_TRUE (r.erreur.isEmpty()) << c.quoi;
         ASSERT_EQ ((int) simulations.size(), c.simulations) << c.quoi;
 
@@ -468,8 +468,8 @@ juce::AudioBuffer<float> voixAvecRafales()
     std::vector<std::pair<double, int>> paliers;
     for (int k = 0; k < 15; ++k)
         paliers.insert (paliers.end(), { { -35.0, 1008 * 14 }, { -10.0, 1008 * 6 } });
-    const auto ton = captures::sinusParPaliers (fs, 300.0, paliers);
-    return captures::somme (ton, captures::bruitBlanc (-50.0, ton.getNumSamples()));
+    const auto ton = essai::sinusParPaliers (fs, 300.0, paliers);
+    return essai::somme (ton, essai::bruitBlanc (-50.0, ton.getNumSamples()));
 }
 
 TEST (ReglageAuto, clocheDynamique)
@@ -500,7 +500,7 @@ TEST (ReglageAuto, clocheDynamique)
 
 TEST (ReglageAuto, typeSelonNomBandesEtChoix)
 {
-    const auto kick = captures::boucleKick (fs, 2.0);
+    const auto kick = essai::boucleKick (fs, 2.0);
     struct Cas
     {
         const char* piste;
@@ -532,7 +532,7 @@ TEST (ReglageAuto, typeSelonNomBandesEtChoix)
 
 TEST (ReglageAuto, capturesDegenerees)
 {
-    const auto kick = captures::boucleKick (fs, 2.0);
+    const auto kick = essai::boucleKick (fs, 2.0);
 
     // Only the first two channels count.
     juce::AudioBuffer<float> trois (3, kick.getNumSamples());
@@ -561,14 +561,14 @@ TEST (ReglageAuto, capturesDegenerees)
         double frequence;
     };
     const Cas cas[] = {
-        { "mono", captures::boucleKick (fs, 2.0, 120.0, -3.0, 1), fs },
+        { "mono", essai::boucleKick (fs, 2.0, 120.0, -3.0, 1), fs },
         { "taux sous 1 Hz, vide", juce::AudioBuffer<float> (2, 0), 0.5 },
-        { "3 Hz, 3 echantillons", captures::sinus (3.0, 1.0, -6.0, 3), 3.0 },
-        { "taux minuscule", captures::sinus (1.0, 0.3, -6.0, 4), 1e-300 },
-        { "100 Hz", captures::bruitBlanc (-20.0, 250), 100.0 },
-        { "8 kHz", captures::boucleKick (8000.0, 2.0), 8000.0 },
-        { "192 kHz", captures::boucleKick (192000.0, 1.5), 192000.0 },
-        { "44.1 kHz, voix", captures::sinus (44100.0, 220.0, -12.0, 70000), 44100.0 },
+        { "3 Hz, 3 echantillons", essai::sinus (3.0, 1.0, -6.0, 3), 3.0 },
+        { "taux minuscule", essai::sinus (1.0, 0.3, -6.0, 4), 1e-300 },
+        { "100 Hz", essai::bruitBlanc (-20.0, 250), 100.0 },
+        { "8 kHz", essai::boucleKick (8000.0, 2.0), 8000.0 },
+        { "192 kHz", essai::boucleKick (192000.0, 1.5), 192000.0 },
+        { "44.1 kHz, voix", essai::sinus (44100.0, 220.0, -12.0, 70000), 44100.0 },
     };
     for (const auto& c : cas)
         for (const int instrument : { 0, 7 })
