@@ -1,6 +1,8 @@
 // POSIX sockets.
 #include "reseau/SocketSysteme.h"
 
+#include "reseau/BoucleLocale.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -18,15 +20,6 @@ namespace morvell::reseau::systeme
 {
 namespace
 {
-sockaddr_in adresseBoucle (int port)
-{
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    a.sin_port = htons ((uint16_t) port);
-    return a;
-}
-
 void sansDelaiNagle (Descripteur d)
 {
     const int un = 1;
@@ -71,7 +64,7 @@ Descripteur connecter (const char* adresse, int port, int delaiMs, int portLocal
         return aucun;
     if (portLocal > 0)
     {
-        const auto local = adresseBoucle (portLocal);
+        const auto local = adresseBoucleLocale (portLocal);
         if (::bind (d, reinterpret_cast<const sockaddr*> (&local), sizeof (local)) != 0)
         {
             ::close (d);
@@ -112,22 +105,10 @@ Descripteur ecouter (int port, int& portLie)
     portLie = -1;
     if (port < 0 || port > 65535)
         return aucun;
+    const Descripteur d = ecouterBoucleLocale (port, SOMAXCONN, portLie);
     // Non-blocking, so that accepter never waits for a connection that went away after poll.
-    const Descripteur d = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (d < 0)
-        return aucun;
-    const int un = 1;
-    ::setsockopt (d, SOL_SOCKET, SO_REUSEADDR, &un, sizeof (un));
-
-    auto adresse = adresseBoucle (port);
-    socklen_t longueur = sizeof (adresse);
-    if (::bind (d, reinterpret_cast<sockaddr*> (&adresse), sizeof (adresse)) != 0 || ::listen (d, SOMAXCONN) != 0
-        || ::getsockname (d, reinterpret_cast<sockaddr*> (&adresse), &longueur) != 0)
-    {
-        ::close (d);
-        return aucun;
-    }
-    portLie = ntohs (adresse.sin_port);
+    if (d != aucun)
+        ::fcntl (d, F_SETFL, ::fcntl (d, F_GETFL) | O_NONBLOCK);
     return d;
 }
 

@@ -14,6 +14,8 @@
 #include <iostream>
 #include <thread>
 
+namespace ids = vexalune::ids;
+
 using essai::attendre;
 
 namespace
@@ -74,8 +76,8 @@ protected:
     bool marquer()
     {
         const float cible = (float) (++marques) - 50.0f;
-        pair->ecrireTrame (texteOctets (morvell::reseau::messageReglerBrut ("pan", cible)));
-        return attendre ([&] { return processeur->apvts.getRawParameterValue ("pan")->load() == cible; });
+        pair->ecrireTrame (texteOctets (morvell::reseau::messageReglerBrut (ids::pan, cible)));
+        return attendre ([&] { return processeur->apvts.getRawParameterValue (ids::pan)->load() == cible; });
     }
 
     static std::string texteOctets (const juce::var& message)
@@ -94,7 +96,6 @@ protected:
 
 TEST_F (PairHostile, tableDesTramesHostiles)
 {
-    namespace ids = vexalune::ids;
     struct Cas
     {
         const char* nom;
