@@ -2,6 +2,8 @@
 
 #include "editor/Polices.h"
 
+#include <cmath>
+
 namespace vexalune
 {
 GeometrieVu geometrieVu (int largeur, int hauteur)
@@ -22,6 +24,14 @@ juce::String texteReduction (float reductionDb)
     if (reductionDb < 0.05f)
         return "0,0 dB";
     return "-" + juce::String ((double) reductionDb, 1).replace (".", ",") + " dB";
+}
+
+float prochaineReduction (float ancienne, float cible)
+{
+    if (! std::isfinite (cible) || cible < 0.0f)
+        cible = 0.0f;
+    cible = juce::jmin (cible, 60.0f);
+    return cible >= ancienne ? cible : juce::jmax (ancienne - 0.4f, cible);
 }
 
 void dessinerVuReduction (juce::Graphics& g, int largeur, int hauteur, const Palette& p, float reductionDb)

@@ -21,6 +21,10 @@ GeometrieVu geometrieVu (int largeur, int hauteur);
 // "0,0 dB" under 0.05 dB, otherwise the reduction as a negative number with one decimal.
 juce::String texteReduction (float reductionDb);
 
+// The meter's next reading for a compressor reading: up at once, down by at most 0.4 dB per tick; a reading
+// that is not a finite, non-negative number counts as 0, and 60 dB is the most it shows.
+float prochaineReduction (float ancienne, float cible);
+
 void dessinerVuReduction (juce::Graphics& g, int largeur, int hauteur, const Palette& p, float reductionDb);
 } // namespace vexalune
 

@@ -105,7 +105,7 @@ TEST_F (BoutonAutoEssai, unClicPendantLeCalculNeChangeRien)
 {
     processeur.autoReglage.capture.setSize (2, capacite);
     etat (EtatAuto::calcul, capacite);
-    essaisEditeur::cliquer (bouton, { 76.0f, 15.0f });
+    essai::cliquer (bouton, { 76.0f, 15.0f });
     EXPECT_EQ (processeur.autoReglage.etat.load(), (int) EtatAuto::calcul);
     EXPECT_EQ (processeur.autoReglage.arbre, &processeur.apvts);
     EXPECT_EQ (bouton.texte, utf8 ("CALCUL…"));
@@ -114,7 +114,7 @@ TEST_F (BoutonAutoEssai, unClicPendantLeCalculNeChangeRien)
 TEST_F (BoutonAutoEssai, unAppuiRelacheDehorsNeFaitRien)
 {
     etat (EtatAuto::calcul, 0);
-    essaisEditeur::cliquer (bouton, { 76.0f, 15.0f }, { 200.0f, 15.0f });
+    essai::cliquer (bouton, { 76.0f, 15.0f }, { 200.0f, 15.0f });
     EXPECT_EQ (processeur.autoReglage.arbre, nullptr);
     EXPECT_TRUE (bouton.texte.isEmpty());
 }
@@ -122,31 +122,31 @@ TEST_F (BoutonAutoEssai, unAppuiRelacheDehorsNeFaitRien)
 TEST_F (BoutonAutoEssai, remplissageSelonLEtatDansLesDeuxThemes)
 {
     processeur.autoReglage.capture.setSize (2, capacite);
-    for (const auto& theme : essaisEditeur::themes)
+    for (const auto& theme : essai::themes)
     {
-        essaisEditeur::PaletteEssai pal (*theme.palette);
+        essai::PaletteEssai pal (*theme.palette);
         const auto& p = *theme.palette;
         const auto orange = juce::Colour (0xffea580c);
 
         etat (EtatAuto::repos);
         bouton.survol = false;
-        auto image = essaisEditeur::cliche (bouton);
+        auto image = essai::cliche (bouton);
         EXPECT_EQ (image.getPixelAt (114, 8), p[CouleurPalette::panneau]) << theme.nom;
         EXPECT_EQ (image.getPixelAt (76, 0), p[CouleurPalette::accent]) << theme.nom;
-        EXPECT_TRUE (essaisEditeur::encre (image, { 50, 6, 52, 18 }, p[CouleurPalette::panneau]));
+        EXPECT_TRUE (essai::encre (image, { 50, 6, 52, 18 }, p[CouleurPalette::panneau]));
 
         bouton.survol = true;
-        image = essaisEditeur::cliche (bouton);
+        image = essai::cliche (bouton);
         EXPECT_EQ (image.getPixelAt (114, 8), p[CouleurPalette::survol]) << theme.nom;
         EXPECT_EQ (image.getPixelAt (76, 0), p[CouleurPalette::accentVif]) << theme.nom;
         bouton.survol = false;
 
         // Half-way through the listening: the left half is tinted, with an orange strip along the bottom.
         etat (EtatAuto::ecoute, capacite / 2);
-        image = essaisEditeur::cliche (bouton);
+        image = essai::cliche (bouton);
         const auto teinte =
-            essaisEditeur::sur (p[CouleurPalette::panneau], vexalune::avecAlpha (p[CouleurPalette::accent], 0.22f));
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (30, 8), teinte)) << theme.nom;
+            essai::sur (p[CouleurPalette::panneau], vexalune::avecAlpha (p[CouleurPalette::accent], 0.22f));
+        EXPECT_TRUE (essai::proche (image.getPixelAt (30, 8), teinte)) << theme.nom;
         EXPECT_EQ (image.getPixelAt (114, 8), p[CouleurPalette::panneau]) << theme.nom;
         EXPECT_EQ (image.getPixelAt (30, 27), orange) << theme.nom;
         EXPECT_EQ (image.getPixelAt (114, 27), p[CouleurPalette::panneau]) << theme.nom;
@@ -154,15 +154,15 @@ TEST_F (BoutonAutoEssai, remplissageSelonLEtatDansLesDeuxThemes)
 
         // Analysing: filled all along.
         etat (EtatAuto::calcul, capacite);
-        image = essaisEditeur::cliche (bouton);
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (130, 8), teinte)) << theme.nom;
+        image = essai::cliche (bouton);
+        EXPECT_TRUE (essai::proche (image.getPixelAt (130, 8), teinte)) << theme.nom;
         EXPECT_EQ (image.getPixelAt (130, 27), orange) << theme.nom;
 
         // Applied: the orange gradient, whatever the theme.
         etat (EtatAuto::applique, capacite);
-        image = essaisEditeur::cliche (bouton);
+        image = essai::cliche (bouton);
         const juce::ColourGradient degrade (orange, 0.5f, 0.0f, juce::Colour (0xff7c2d12), 151.5f, 0.0f, false);
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (20, 8), degrade.getColourAtPosition (20.0 / 151.0)));
-        EXPECT_TRUE (essaisEditeur::encre (image, { 30, 6, 92, 18 }, degrade.getColourAtPosition (0.5), 60));
+        EXPECT_TRUE (essai::proche (image.getPixelAt (20, 8), degrade.getColourAtPosition (20.0 / 151.0)));
+        EXPECT_TRUE (essai::encre (image, { 30, 6, 92, 18 }, degrade.getColourAtPosition (0.5), 60));
     }
 }

@@ -4,6 +4,7 @@
 #include "plugin/VexaluneProcessor.h"
 
 #include "OutilsEditeur.h"
+#include "outils/Parametres.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +15,8 @@ namespace
 using vexalune::CouleurPalette;
 constexpr float pi = juce::MathConstants<float>::pi;
 
-void regler (VexaluneProcessor& p, const char* id, float valeur)
-{
-    auto* parametre = p.apvts.getParameter (id);
-    parametre->setValueNotifyingHost (parametre->convertTo0to1 (valeur));
-}
-
-float brut (VexaluneProcessor& p, const char* id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
-}
+using essai::brut;
+using essai::regler;
 
 struct BoutonEssai : ::testing::Test
 {
@@ -99,25 +92,25 @@ TEST_F (BoutonEssai, arcsSelonLaGammeEtLaValeur)
 
 TEST_F (BoutonEssai, arcDessineDansLesDeuxThemes)
 {
-    for (const auto& theme : essaisEditeur::themes)
+    for (const auto& theme : essai::themes)
     {
-        essaisEditeur::PaletteEssai pal (*theme.palette);
+        essai::PaletteEssai pal (*theme.palette);
         const auto& p = *theme.palette;
         bouton.attacher (vexalune::ids::cloche1Gain);
 
         regler (processeur, vexalune::ids::cloche1Gain, 0.0f);
-        auto image = essaisEditeur::cliche (bouton);
+        auto image = essai::cliche (bouton);
         EXPECT_EQ (pixelArc (image, 2.0f * pi), p[CouleurPalette::pisteBouton]) << theme.nom;
         EXPECT_EQ (pixelArc (image, 2.4f * pi), p[CouleurPalette::pisteBouton]) << theme.nom;
 
         regler (processeur, vexalune::ids::cloche1Gain, 15.0f);
-        image = essaisEditeur::cliche (bouton);
+        image = essai::cliche (bouton);
         EXPECT_EQ (pixelArc (image, 2.4f * pi), p[CouleurPalette::accent]) << theme.nom;
         EXPECT_EQ (pixelArc (image, 1.6f * pi), p[CouleurPalette::pisteBouton]) << theme.nom;
 
         bouton.attacher (vexalune::ids::compSeuil);
         regler (processeur, vexalune::ids::compSeuil, -30.0f);
-        image = essaisEditeur::cliche (bouton);
+        image = essai::cliche (bouton);
         EXPECT_EQ (pixelArc (image, 1.35f * pi), p[CouleurPalette::accent]) << theme.nom;
         EXPECT_EQ (pixelArc (image, 2.4f * pi), p[CouleurPalette::pisteBouton]) << theme.nom;
     }
@@ -148,19 +141,19 @@ TEST_F (BoutonEssai, textesDeValeur)
 
 TEST_F (BoutonEssai, sansParametrePasDeTexteDeValeur)
 {
-    essaisEditeur::PaletteEssai pal (vexalune::paletteSombre);
+    essai::PaletteEssai pal (vexalune::paletteSombre);
     const auto fond = juce::Colours::transparentBlack;
     bouton.attacher (vexalune::ids::cloche1Gain);
-    auto image = essaisEditeur::cliche (bouton);
-    EXPECT_TRUE (essaisEditeur::encre (image, { 0, 0, 92, 16 }, fond));
-    EXPECT_TRUE (essaisEditeur::encre (image, { 0, 106, 92, 16 }, fond));
+    auto image = essai::cliche (bouton);
+    EXPECT_TRUE (essai::encre (image, { 0, 0, 92, 16 }, fond));
+    EXPECT_TRUE (essai::encre (image, { 0, 106, 92, 16 }, fond));
 
     bouton.attacher (nullptr);
     EXPECT_EQ (bouton.idParametre, nullptr);
     EXPECT_TRUE (bouton.texteValeur().isEmpty());
-    image = essaisEditeur::cliche (bouton);
-    EXPECT_TRUE (essaisEditeur::encre (image, { 0, 0, 92, 16 }, fond));
-    EXPECT_FALSE (essaisEditeur::encre (image, { 0, 106, 92, 16 }, fond));
+    image = essai::cliche (bouton);
+    EXPECT_TRUE (essai::encre (image, { 0, 0, 92, 16 }, fond));
+    EXPECT_FALSE (essai::encre (image, { 0, 106, 92, 16 }, fond));
 
     // Unbound, the slider no longer moves the parameter.
     bouton.curseur.setValue (bouton.curseur.getMaximum(), juce::sendNotificationSync);
@@ -203,7 +196,7 @@ TEST_F (BoutonEssai, doubleClicRemetLaValeurParDefaut)
         bouton.attacher (c.id);
         regler (processeur, c.id, c.ailleurs);
         auto& curseur = bouton.curseur;
-        curseur.mouseDoubleClick (essaisEditeur::souris (curseur, { 46.0f, 43.0f }, 2));
+        curseur.mouseDoubleClick (essai::souris (curseur, { 46.0f, 43.0f }, 2));
         EXPECT_NEAR (brut (processeur, c.id), c.defaut, 1.0e-3) << c.id;
         EXPECT_NEAR (curseur.getValue(), c.defaut, 1.0e-3) << c.id;
     }

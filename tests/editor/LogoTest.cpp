@@ -80,8 +80,8 @@ TEST (Logo, boitesDEncreALaTailleDeLEntete)
     const auto image = dessiner (15.0f, point, juce::Colour (0xff17151f), 1.0f, 180, 60);
     const auto vide = juce::Colours::transparentBlack;
     const juce::Rectangle<int> boiteIcone (16, 18, 26, 24), boiteMarque (46, 21, 109, 17);
-    EXPECT_TRUE (essaisEditeur::encre (image, boiteIcone, vide, 0));
-    EXPECT_TRUE (essaisEditeur::encre (image, boiteMarque, vide, 0));
+    EXPECT_TRUE (essai::encre (image, boiteIcone, vide, 0));
+    EXPECT_TRUE (essai::encre (image, boiteMarque, vide, 0));
     for (int y = 0; y < image.getHeight(); ++y)
     {
         for (int x = 0; x < image.getWidth(); ++x)
@@ -108,8 +108,8 @@ TEST (Logo, degradeDeLIconeDuBasGaucheAuHautDroit)
     };
     const juce::Point<int> points[] = { { 6, 85 }, { 39, 20 }, { 93, 30 }, { 60, 70 } };
     for (auto p : points)
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (p.x, p.y), attendu (p.x + 0.5f, p.y + 0.5f), 3))
-            << p.x << "," << p.y << " " << essaisEditeur::hex (image.getPixelAt (p.x, p.y));
+        EXPECT_TRUE (essai::proche (image.getPixelAt (p.x, p.y), attendu (p.x + 0.5f, p.y + 0.5f), 3))
+            << p.x << "," << p.y << " " << essai::hex (image.getPixelAt (p.x, p.y));
 }
 
 TEST (Logo, opaciteDeMoitie)
@@ -131,7 +131,7 @@ TEST (Logo, opaciteDeMoitie)
     const auto fin = marque.getBounds();
     const auto tige = image.getPixelAt ((int) fin.getRight() - 10, (int) fin.getCentreY());
     EXPECT_EQ (tige.getAlpha(), 128);
-    EXPECT_TRUE (essaisEditeur::proche (tige.withAlpha ((juce::uint8) 255), juce::Colour (0xff17151f), 3));
+    EXPECT_TRUE (essai::proche (tige.withAlpha ((juce::uint8) 255), juce::Colour (0xff17151f), 3));
     const auto barre = image.getPixelAt (98, 120);
     EXPECT_NEAR (barre.getAlpha(), 128, 1);
 }

@@ -3,12 +3,14 @@
 
 #include "editor/Palette.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
-namespace essaisEditeur
+namespace essai
 {
 inline juce::MouseEvent souris (juce::Component& c, juce::Point<float> position, int clics = 1,
                                 juce::ModifierKeys touches = juce::ModifierKeys::leftButtonModifier)
@@ -111,4 +113,32 @@ struct Themes
 };
 
 inline const Themes themes[] = { { "sombre", &vexalune::paletteSombre }, { "clair", &vexalune::paletteClaire } };
-} // namespace essaisEditeur
+// Records the gestures and value changes that a processor reports to its host, by parameter ID.
+struct EcouteHote : juce::AudioProcessorListener
+{
+    explicit EcouteHote (juce::AudioProcessor& p) : processeur (p) { processeur.addListener (this); }
+    ~EcouteHote() override { processeur.removeListener (this); }
+
+    static juce::String id (juce::AudioProcessor* p, int index)
+    {
+        auto* avecId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p->getParameters()[index]);
+        return avecId != nullptr ? avecId->getParameterID() : juce::String();
+    }
+    void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
+    {
+        changements.push_back (id (p, index));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
+    {
+        gestes.push_back ("+" + id (p, index));
+    }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
+    {
+        gestes.push_back ("-" + id (p, index));
+    }
+
+    juce::AudioProcessor& processeur;
+    std::vector<juce::String> changements, gestes;
+};
+} // namespace essai

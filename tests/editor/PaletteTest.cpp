@@ -70,7 +70,7 @@ TEST (Palette, alphasFractionnairesAuPlusProche)
 
 TEST (SuiviTheme, unChangementRapporteUneFoisLesDoublonsIgnores)
 {
-    essaisEditeur::ThemeEssai theme (false);
+    essai::ThemeEssai theme (false);
     std::vector<bool> recus;
     morvell::theme::Suivi suivi ([&] (bool sombre) { recus.push_back (sombre); });
     EXPECT_FALSE (suivi.dernierSombre);
@@ -91,7 +91,7 @@ TEST (SuiviTheme, unChangementRapporteUneFoisLesDoublonsIgnores)
 
 TEST (SuiviTheme, etatInitialEtSansRappel)
 {
-    essaisEditeur::ThemeEssai theme (true);
+    essai::ThemeEssai theme (true);
     morvell::theme::Suivi suivi (nullptr);
     EXPECT_TRUE (suivi.dernierSombre);
     theme.regler (false);

@@ -16,7 +16,7 @@ TEST (Pilule, unClicSeulementQuandLeBoutonEstRelacheDedans)
     EXPECT_EQ (pilule.getMouseCursor(), juce::MouseCursor (juce::MouseCursor::PointingHandCursor));
 
     // Without an action a click does nothing.
-    essaisEditeur::cliquer (pilule, { 40.0f, 15.0f });
+    essai::cliquer (pilule, { 40.0f, 15.0f });
 
     int clics = 0;
     pilule.onClic = [&] { ++clics; };
@@ -33,7 +33,7 @@ TEST (Pilule, unClicSeulementQuandLeBoutonEstRelacheDedans)
     for (const auto& c : cas)
     {
         clics = 0;
-        essaisEditeur::cliquer (pilule, c.appui, c.relache);
+        essai::cliquer (pilule, c.appui, c.relache);
         EXPECT_EQ (clics, c.clics) << c.relache.toString();
     }
 }
@@ -42,9 +42,9 @@ TEST (Pilule, survolSuitLaSouris)
 {
     VexaluneEditor::Pilule pilule ("OFF");
     pilule.setSize (64, 28);
-    pilule.mouseEnter (essaisEditeur::souris (pilule, { 10.0f, 10.0f }));
+    pilule.mouseEnter (essai::souris (pilule, { 10.0f, 10.0f }));
     EXPECT_TRUE (pilule.survol);
-    pilule.mouseExit (essaisEditeur::souris (pilule, { 70.0f, 10.0f }));
+    pilule.mouseExit (essai::souris (pilule, { 70.0f, 10.0f }));
     EXPECT_FALSE (pilule.survol);
 }
 
@@ -54,9 +54,9 @@ TEST (Pilule, couleursDesAplatsDansLesDeuxThemes)
     pilule.setSize (82, 30);
     const juce::ColourGradient orange (juce::Colour (0xffea580c), 0.5f, 0.0f, juce::Colour (0xff7c2d12), 81.5f, 0.0f,
                                        false);
-    for (const auto& theme : essaisEditeur::themes)
+    for (const auto& theme : essai::themes)
     {
-        essaisEditeur::PaletteEssai pal (*theme.palette);
+        essai::PaletteEssai pal (*theme.palette);
         const auto& p = *theme.palette;
         struct Cas
         {
@@ -71,21 +71,21 @@ TEST (Pilule, couleursDesAplatsDansLesDeuxThemes)
         {
             pilule.actif = c.actif;
             pilule.survol = c.survol;
-            const auto image = essaisEditeur::cliche (pilule);
+            const auto image = essai::cliche (pilule);
             EXPECT_EQ (image.getPixelAt (4, 15), c.remplissage) << theme.nom << c.survol;
             EXPECT_EQ (image.getPixelAt (76, 22), c.remplissage) << theme.nom << c.survol;
             EXPECT_EQ (image.getPixelAt (41, 0), c.contour) << theme.nom << c.survol;
             // Half circles at both ends: the corners stay empty.
             EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
             EXPECT_EQ (image.getPixelAt (81, 29).getAlpha(), 0);
-            EXPECT_TRUE (essaisEditeur::encre (image, { 20, 5, 42, 20 }, c.remplissage));
+            EXPECT_TRUE (essai::encre (image, { 20, 5, 42, 20 }, c.remplissage));
         }
 
         pilule.actif = true;
         pilule.survol = false;
-        const auto image = essaisEditeur::cliche (pilule);
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (4, 15), orange.getColourAtPosition (4.0 / 81.0)));
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (76, 22), orange.getColourAtPosition (76.0 / 81.0)));
-        EXPECT_TRUE (essaisEditeur::encre (image, { 20, 5, 42, 20 }, orange.getColourAtPosition (0.5)));
+        const auto image = essai::cliche (pilule);
+        EXPECT_TRUE (essai::proche (image.getPixelAt (4, 15), orange.getColourAtPosition (4.0 / 81.0)));
+        EXPECT_TRUE (essai::proche (image.getPixelAt (76, 22), orange.getColourAtPosition (76.0 / 81.0)));
+        EXPECT_TRUE (essai::encre (image, { 20, 5, 42, 20 }, orange.getColourAtPosition (0.5)));
     }
 }

@@ -2,7 +2,7 @@
 #include "editor/Ecran.h"
 #include "plugin/VexaluneProcessor.h"
 
-#include "../outils/CompteurAllocations.h"
+#include "outils/CompteurAllocations.h"
 
 #include <gtest/gtest.h>
 
@@ -165,7 +165,7 @@ TEST_F (EcranSpectre, unTickNAlloueRienALargeurConstante)
     ecran.majSpectre();
     int allocations = 0;
     {
-        essais::SurveillanceAllocations compteur;
+        essai::SurveillanceAllocations compteur;
         for (int tick = 0; tick < 8; ++tick)
         {
             if (tick % 2 == 0)

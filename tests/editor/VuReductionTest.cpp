@@ -37,13 +37,13 @@ TEST (VuReduction, barreEtGraduationsDansLesDeuxThemes)
 {
     VexaluneEditor::VuReduction vu;
     vu.setSize (66, 122);
-    for (const auto& theme : essaisEditeur::themes)
+    for (const auto& theme : essai::themes)
     {
-        essaisEditeur::PaletteEssai pal (*theme.palette);
+        essai::PaletteEssai pal (*theme.palette);
         const auto& p = *theme.palette;
 
         vu.reductionDb = 0.0f;
-        const auto zero = essaisEditeur::cliche (vu);
+        const auto zero = essai::cliche (vu);
         EXPECT_EQ (zero.getPixelAt (41, 24), p[CouleurPalette::fond]) << theme.nom;
         EXPECT_EQ (zero.getPixelAt (41, 60), p[CouleurPalette::fond]) << theme.nom;
         EXPECT_EQ (zero.getPixelAt (41, 97), p[CouleurPalette::fond]) << theme.nom;
@@ -52,26 +52,26 @@ TEST (VuReduction, barreEtGraduationsDansLesDeuxThemes)
             EXPECT_EQ (zero.getPixelAt (32, ligne), p[CouleurPalette::bordure]) << theme.nom << ligne;
         EXPECT_EQ (zero.getPixelAt (32, 50).getAlpha(), 0);
         const auto transparent = juce::Colours::transparentBlack;
-        EXPECT_TRUE (essaisEditeur::encre (zero, { 0, 0, 66, 16 }, transparent));
-        EXPECT_TRUE (essaisEditeur::encre (zero, { 0, 106, 66, 16 }, transparent));
-        EXPECT_TRUE (essaisEditeur::encre (zero, { 7, 95, 22, 12 }, transparent));
+        EXPECT_TRUE (essai::encre (zero, { 0, 0, 66, 16 }, transparent));
+        EXPECT_TRUE (essai::encre (zero, { 0, 106, 66, 16 }, transparent));
+        EXPECT_TRUE (essai::encre (zero, { 7, 95, 22, 12 }, transparent));
 
         // The fill needs more than 0.01 dB: 0.005 leaves the top row as it is, 0.03 tints it.
         vu.reductionDb = 0.005f;
-        EXPECT_EQ (essaisEditeur::cliche (vu).getPixelAt (41, 22), zero.getPixelAt (41, 22)) << theme.nom;
+        EXPECT_EQ (essai::cliche (vu).getPixelAt (41, 22), zero.getPixelAt (41, 22)) << theme.nom;
         vu.reductionDb = 0.03f;
-        EXPECT_NE (essaisEditeur::cliche (vu).getPixelAt (41, 22), zero.getPixelAt (41, 22)) << theme.nom;
+        EXPECT_NE (essai::cliche (vu).getPixelAt (41, 22), zero.getPixelAt (41, 22)) << theme.nom;
 
         // Half-way at 10 dB, full at 25 dB; the gradient reaches orange at the bottom.
         const juce::ColourGradient degrade (p[CouleurPalette::accentVif], 0.0f, 22.0f, juce::Colour (0xffea580c), 0.0f,
                                             100.0f, false);
         vu.reductionDb = 10.0f;
-        auto image = essaisEditeur::cliche (vu);
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (41, 40), degrade.getColourAtPosition (18.5 / 78.0)));
+        auto image = essai::cliche (vu);
+        EXPECT_TRUE (essai::proche (image.getPixelAt (41, 40), degrade.getColourAtPosition (18.5 / 78.0)));
         EXPECT_EQ (image.getPixelAt (41, 70), p[CouleurPalette::fond]) << theme.nom;
         vu.reductionDb = 25.0f;
-        image = essaisEditeur::cliche (vu);
-        EXPECT_TRUE (essaisEditeur::proche (image.getPixelAt (41, 96), degrade.getColourAtPosition (74.5 / 78.0)))
-            << essaisEditeur::hex (image.getPixelAt (41, 96));
+        image = essai::cliche (vu);
+        EXPECT_TRUE (essai::proche (image.getPixelAt (41, 96), degrade.getColourAtPosition (74.5 / 78.0)))
+            << essai::hex (image.getPixelAt (41, 96));
     }
 }
