@@ -28,7 +28,7 @@ void nourrir (VexaluneProcessor& p, int n)
 
 void partDuTick (benchmark::State& etat)
 {
-    etat.counters["part_du_tick"] = benchmark::Counter ((double) etat.iterations() / 0.033,
+    etat.counters["part_du_tick"] = benchmark::Counter ((double) etat.iterations() * 0.033,
                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
