@@ -106,13 +106,14 @@ struct EcouteHote : juce::AudioProcessorListener
 struct Banc
 {
     ProcesseurEssai proc;
-    Auto a;
     double maintenant = 5000.0;
     Resultat reponse;
     std::function<void()> pendantAnalyse;
     int analyses = 0;
     juce::AudioBuffer<float> vu;
     double frequenceVue = 0.0;
+    // Last, so that it goes first and joins its worker while what the worker uses still exists.
+    Auto a;
 
     Banc()
     {
@@ -350,8 +351,8 @@ TEST (AutoReglage, finDeLEcoute)
 // taken at the first tick after it is stored.
 TEST (AutoReglage, calculEnCours)
 {
-    Banc b;
     Porte porte;
+    Banc b;
     b.pendantAnalyse = [&] { porte.attendre(); };
     b.reponse.resume = utf8 ("Kick : rien à corriger dans l'EQ");
     b.cliquer();

@@ -61,13 +61,12 @@ juce::AudioBuffer<float> bruit (int n, float amplitude, unsigned graine)
 // blocks under 0.001 of peak are left out.
 TEST (AutoReglageProcesseur, leCalculRecoitLEntreeAudible)
 {
+    juce::AudioBuffer<float> vu;
+    double frequenceVue = 0.0;
     VexaluneProcessor p;
     p.prepareToPlay (44100.0, 512);
     regler (p, "volume", -12.0f);
     regler (p, "cloche1Gain", 9.0f);
-
-    juce::AudioBuffer<float> vu;
-    double frequenceVue = 0.0;
     p.autoReglage.analyse = [&] (const juce::AudioBuffer<float>& audio, double fs)
     {
         vu.makeCopyOf (audio);
@@ -110,10 +109,10 @@ TEST (AutoReglageProcesseur, leCalculRecoitLEntreeAudible)
 // timer had taken it already, the attempt fails at 25 s as if nothing had been heard.
 TEST (AutoReglageProcesseur, preparationPendantLEcoute)
 {
-    VexaluneProcessor p;
-    p.prepareToPlay (48000.0, 512);
     double maintenant = 1000.0;
     int analyses = 0;
+    VexaluneProcessor p;
+    p.prepareToPlay (48000.0, 512);
     p.autoReglage.horloge = [&] { return maintenant; };
     p.autoReglage.analyse = [&] (const juce::AudioBuffer<float>&, double)
     {
