@@ -1,4 +1,6 @@
 // The automatic setting inside the processor: the capture fed by processBlock, the preparation, tear-down.
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,18 +12,14 @@
 #include <random>
 #include <thread>
 
+namespace ids = vexalune::ids;
+using essai::regler;
 using morvell::autoreglage::EtatAuto;
 using morvell::autoreglage::Resultat;
 
 namespace
 {
 using Horloge = std::chrono::steady_clock;
-
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
 
 EtatAuto etat (VexaluneProcessor& p)
 {
@@ -65,8 +63,8 @@ TEST (AutoReglageProcesseur, leCalculRecoitLEntreeAudible)
     double frequenceVue = 0.0;
     VexaluneProcessor p;
     p.prepareToPlay (44100.0, 512);
-    regler (p, "volume", -12.0f);
-    regler (p, "cloche1Gain", 9.0f);
+    regler (p, ids::volume, -12.0f);
+    regler (p, ids::cloche1Gain, 9.0f);
     p.autoReglage.analyse = [&] (const juce::AudioBuffer<float>& audio, double fs)
     {
         vu.makeCopyOf (audio);
