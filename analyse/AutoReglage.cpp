@@ -117,6 +117,8 @@ void Auto::finirEcoute()
         {
             etat.store ((int32_t) EtatAuto::calcul);
             tampon.setSize (capture.getNumChannels(), n);
+            // Read through the channel pointers: the clear flag is the audio thread's to write, and a buffer
+            // marked clear holds zeros anyway.
             for (int c = 0; c < capture.getNumChannels(); ++c)
                 tampon.copyFrom (c, 0, capture.getReadPointer (c), n);
             frequenceCopiee = frequence;
