@@ -1,5 +1,6 @@
 #include "plugin/VexaluneProcessor.h"
 
+#include "editor/VexaluneEditor.h"
 #include "plugin/Parametres.h"
 
 #include <cmath>
@@ -28,6 +29,9 @@ VexaluneProcessor::VexaluneProcessor()
     filMesure->startThread (juce::Thread::Priority::low);
 
     relierReseau (membre, apvts);
+
+    autoReglage.analyse = [this] (const juce::AudioBuffer<float>& audio, double frequence)
+    { return analyseAuto (audio, frequence); };
 }
 
 VexaluneProcessor::~VexaluneProcessor()
@@ -147,6 +151,5 @@ vexalune::BilanMesure VexaluneProcessor::lireMesures() const
 
 juce::AudioProcessorEditor* VexaluneProcessor::createEditor()
 {
-    // JUCE's generic editor stands in until the product's own window exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VexaluneEditor (*this);
 }
