@@ -50,6 +50,10 @@ private:
     bool comparer (const juce::File& a, const juce::File& b);
     // Jeu.cpp
     bool jouer (double secondes);
+    // Applies a timed event that acts on the plug-in or the transport (not a window's).
+    bool appliquerEcheance (const Echeance& e);
+    // Fenetre.cpp
+    bool ouvrirFenetre (double secondes);
 
     const Configuration& config;
     double frequence;
