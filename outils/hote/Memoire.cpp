@@ -1,9 +1,12 @@
 #include "Memoire.h"
 
+#include <malloc.h>
+
 namespace hote
 {
 juce::int64 memoireResidenteKo()
 {
+    ::malloc_trim (0);
     juce::StringArray lignes;
     juce::File ("/proc/self/status").readLines (lignes);
     for (const auto& l : lignes)

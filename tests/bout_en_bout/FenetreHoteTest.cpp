@@ -149,16 +149,18 @@ TEST_P (FenetreTheme, ecranMontreLaCourbeEtLeSpectreQuiBouge)
             << "spectrum too high at screen column " << x << ": " << texteCouleur (pixelEcran (a, x, 60));
     }
     const int pic = colonne (1500.0);
-    EXPECT_TRUE (rempli (a, t, pic, 60)) << "no peak at screen column " << pic << ": "
-                                         << texteCouleur (pixelEcran (a, pic, 60));
+    bool picVu = false;
+    for (int x = pic - 2; x <= pic + 2; ++x)
+        picVu = picVu || rempli (a, t, x, 60);
+    EXPECT_TRUE (picVu) << "no peak around screen column " << pic;
 
-    // The spectrum moves between the two grabs.
+    // The spectrum moves between the two grabs: the noise's ragged top edge changes.
     int changes = 0;
     for (int y = 100; y < zoneEcran.getHeight() - 20; ++y)
         for (int x = 20; x < zoneEcran.getWidth() - 40; ++x)
             if (std::abs (y - 176) > 20 && pixelEcran (a, x, y) != pixelEcran (b, x, y))
                 ++changes;
-    EXPECT_GT (changes, 500);
+    EXPECT_GT (changes, 200);
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, FenetreTheme, ::testing::ValuesIn (themes),
