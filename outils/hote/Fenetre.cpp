@@ -96,110 +96,14 @@ bool Session::ouvrirFenetre (double secondes)
     FilAudio fil (traitement, tailles, frequence, -1, debut);
     fil.startThread (juce::Thread::Priority::high);
 
-    // Prints what came: the plug-in's events, the tool's own, and X errors.
-    auto afficher = [this]
-    {
-        for (const auto& e : x11::prendreErreurs())
-            ecoute->noter ("x11: " + e);
-        ecoute->afficher();
-    };
-
-    // A timed event that needs the window.
-    auto evenementFenetre = [&] (const Echeance& e, FenetrePlugin& f)
-    {
-        switch (e.genre)
-        {
-            case Echeance::Genre::souris:
-            case Echeance::Genre::clic:
-            {
-                ecoute->noter ((e.genre == Echeance::Genre::clic ? "clic " : "souris ") + textePoint (e));
-                bool reussi = x.deplacerSouris (f.fenetreX(), { e.x, e.y });
-                if (reussi && e.genre == Echeance::Genre::clic)
-                {
-                    // The view sees the pointer arrive before the button goes down.
-                    tournerMessages (40);
-                    reussi = x.bouton (true);
-                    tournerMessages (40);
-                    reussi = x.bouton (false) && reussi;
-                }
-                if (! reussi)
-                    ecrireErreur ("pointeur impossible a deplacer (extension XTEST absente ?)");
-                return reussi;
-            }
-            case Echeance::Genre::capture:
-            {
-                const auto image = x.capturer (f.fenetreX());
-                const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (e.nom);
-                if (! image.isValid() || ! sauverPng (image, fichier))
-                {
-                    ecrireErreur ("capture impossible : " + fichier.getFullPathName());
-                    return false;
-                }
-                ecoute->noter ("capture " + entreGuillemets (e.nom) + " " + texteTaille (image.getBounds()));
-                return true;
-            }
-            case Echeance::Genre::taille:
-                f.redimensionner (e.x, e.y);
-                laisserPasserMessages();
-                tournerMessages (100);
-                ecoute->noter ("taille " + juce::String (e.x) + "x" + juce::String (e.y) + " demandee | editeur "
-                               + texteTaille (f.zoneEditeur()) + " | vue " + texteVue (x, f));
-                return true;
-            case Echeance::Genre::piste:
-            case Echeance::Genre::arret:
-            case Echeance::Genre::lecture:
-            case Echeance::Genre::regler: break;
-        }
-        return appliquerEcheance (e);
-    };
-
     bool reussi = true;
-    for (int k = 1; k <= config.ouvertures; ++k)
-    {
-        const auto nom = "fenetre " + juce::String (k);
-        const double ouverture = maintenantMs();
-        ecoute->definirOrigine (ouverture);
-        auto f = std::make_unique<FenetrePlugin> (*instance, positionFenetre);
-        if (! f->aUnEditeur() || ! attendreVue (x, *f, 10000.0))
-        {
-            afficher();
-            ecrireErreur (nom + " : la vue du plug-in n'est pas apparue");
-            reussi = false;
-            break;
-        }
-        ecoute->noter (nom + ": ouverte en " + juce::String ((int) (maintenantMs() - ouverture)) + " ms | vue "
-                       + texteVue (x, *f) + " | editeur " + texteTaille (f->zoneEditeur()));
-
-        size_t prochaine = 0;
-        while (maintenantMs() - ouverture < secondes * 1000.0)
-        {
-            tournerMessages (5);
-            const double maintenant = (maintenantMs() - ouverture) / 1000.0;
-            for (; prochaine < echeances.size() && echeances[prochaine].instant <= maintenant; ++prochaine)
-                reussi = evenementFenetre (echeances[prochaine], *f) && reussi;
-            afficher();
-        }
-        for (; prochaine < echeances.size(); ++prochaine)
-            ecoute->noter ("note: evenement a " + juce::String (echeances[prochaine].instant)
-                           + " s apres la fermeture, ignore");
-
-        // Closed while the audio runs, as a user closes it during playback.
-        const int blocsAvant = fil.blocs.load();
-        const double fermeture = maintenantMs();
-        f.reset();
-        laisserPasserMessages();
-        const int dureeFermeture = (int) (maintenantMs() - fermeture);
-        tournerMessages (100);
-        ecoute->noter (nom + ": fermee en " + juce::String (dureeFermeture) + " ms | audio "
-                       + juce::String (fil.blocs.load() - blocsAvant) + " blocs pendant la fermeture | memoire "
-                       + juce::String (memoireResidenteKo()) + " Ko");
-        afficher();
-    }
+    for (int k = 1; k <= config.ouvertures && reussi; ++k)
+        reussi = ouverture (k, secondes, echeances, x, fil);
 
     fil.stopThread (2000);
     traitement.arreter();
     laisserPasserMessages();
-    afficher();
+    afficherEvenements();
 
     const double duree = (maintenantMs() - debut) / 1000.0;
     ecrire ("fenetre: " + juce::String ((double) traitement.echantillonsTraites() / frequence, 3) + " s de signal en "
@@ -209,5 +113,104 @@ bool Session::ouvrirFenetre (double secondes)
     ecrire ("niveau sortie: " + traitement.sortie.texte());
     ecoute->definirOrigine (debutOutil);
     return reussi;
+}
+
+bool Session::ouverture (int numero, double secondes, const std::vector<Echeance>& echeances, ConnexionX& x,
+                         const FilAudio& fil)
+{
+    const auto nom = "fenetre " + juce::String (numero);
+    const double debut = maintenantMs();
+    ecoute->definirOrigine (debut);
+    auto f = std::make_unique<FenetrePlugin> (*instance, positionFenetre);
+    if (! f->aUnEditeur() || ! attendreVue (x, *f, 10000.0))
+    {
+        afficherEvenements();
+        ecrireErreur (nom + " : la vue du plug-in n'est pas apparue");
+        return false;
+    }
+    ecoute->noter (nom + ": ouverte en " + juce::String ((int) (maintenantMs() - debut)) + " ms | vue "
+                   + texteVue (x, *f) + " | editeur " + texteTaille (f->zoneEditeur()));
+
+    bool reussi = true;
+    size_t prochaine = 0;
+    while (maintenantMs() - debut < secondes * 1000.0)
+    {
+        tournerMessages (5);
+        const double maintenant = (maintenantMs() - debut) / 1000.0;
+        for (; prochaine < echeances.size() && echeances[prochaine].instant <= maintenant; ++prochaine)
+            reussi = evenementFenetre (echeances[prochaine], *f, x) && reussi;
+        afficherEvenements();
+    }
+    for (; prochaine < echeances.size(); ++prochaine)
+        ecoute->noter ("note: evenement a " + juce::String (echeances[prochaine].instant)
+                       + " s apres la fermeture, ignore");
+
+    // Closed while the audio runs, as a user closes it during playback.
+    const int blocsAvant = fil.blocs.load();
+    const double fermeture = maintenantMs();
+    f.reset();
+    laisserPasserMessages();
+    const int dureeFermeture = (int) (maintenantMs() - fermeture);
+    tournerMessages (100);
+    ecoute->noter (nom + ": fermee en " + juce::String (dureeFermeture) + " ms | audio "
+                   + juce::String (fil.blocs.load() - blocsAvant) + " blocs pendant la fermeture | memoire "
+                   + juce::String (memoireResidenteKo()) + " Ko");
+    afficherEvenements();
+    return reussi;
+}
+
+bool Session::evenementFenetre (const Echeance& e, FenetrePlugin& f, ConnexionX& x)
+{
+    switch (e.genre)
+    {
+        case Echeance::Genre::souris:
+        case Echeance::Genre::clic:
+        {
+            ecoute->noter ((e.genre == Echeance::Genre::clic ? "clic " : "souris ") + textePoint (e));
+            bool reussi = x.deplacerSouris (f.fenetreX(), { e.x, e.y });
+            if (reussi && e.genre == Echeance::Genre::clic)
+            {
+                // The view sees the pointer arrive before the button goes down.
+                tournerMessages (40);
+                reussi = x.bouton (true);
+                tournerMessages (40);
+                reussi = x.bouton (false) && reussi;
+            }
+            if (! reussi)
+                ecrireErreur ("pointeur impossible a deplacer (extension XTEST absente ?)");
+            return reussi;
+        }
+        case Echeance::Genre::capture:
+        {
+            const auto image = x.capturer (f.fenetreX());
+            const auto fichier = juce::File::getCurrentWorkingDirectory().getChildFile (e.nom);
+            if (! image.isValid() || ! sauverPng (image, fichier))
+            {
+                ecrireErreur ("capture impossible : " + fichier.getFullPathName());
+                return false;
+            }
+            ecoute->noter ("capture " + entreGuillemets (e.nom) + " " + texteTaille (image.getBounds()));
+            return true;
+        }
+        case Echeance::Genre::taille:
+            f.redimensionner (e.x, e.y);
+            laisserPasserMessages();
+            tournerMessages (100);
+            ecoute->noter ("taille " + juce::String (e.x) + "x" + juce::String (e.y) + " demandee | editeur "
+                           + texteTaille (f.zoneEditeur()) + " | vue " + texteVue (x, f));
+            return true;
+        case Echeance::Genre::piste:
+        case Echeance::Genre::arret:
+        case Echeance::Genre::lecture:
+        case Echeance::Genre::regler: break;
+    }
+    return appliquerEcheance (e);
+}
+
+void Session::afficherEvenements()
+{
+    for (const auto& e : x11::prendreErreurs())
+        ecoute->noter ("x11: " + e);
+    ecoute->afficher();
 }
 } // namespace hote

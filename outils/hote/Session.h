@@ -13,6 +13,10 @@
 // Everything here runs on the message thread, except the audio thread of a real-time run.
 namespace hote
 {
+class ConnexionX;
+class FenetrePlugin;
+class FilAudio;
+
 class Session
 {
 public:
@@ -54,6 +58,11 @@ private:
     bool appliquerEcheance (const Echeance& e);
     // Fenetre.cpp
     bool ouvrirFenetre (double secondes);
+    bool ouverture (int numero, double secondes, const std::vector<Echeance>& echeances, ConnexionX& x,
+                    const FilAudio& fil);
+    bool evenementFenetre (const Echeance& e, FenetrePlugin& f, ConnexionX& x);
+    // Prints what came: the plug-in's events, the tool's own, and X errors.
+    void afficherEvenements();
 
     const Configuration& config;
     double frequence;
