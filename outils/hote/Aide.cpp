@@ -17,7 +17,8 @@ Actions :
   --identite              nom, fabricant, version, catégorie, chaîne SDK, classes, bus, latence
   --bus                   dispositions de bus acceptées ou refusées (composant désactivé)
   --parametres            chaque paramètre : nom, étiquette, défaut, valeur et texte courants
-  --latence               latence annoncée à l'hôte (après les messages en attente)
+  --latence               latence annoncée à l'hôte (après les messages en attente ; après un réglage
+                          ou un état chargé, attend jusqu'à 1,5 s que le plug-in en annonce une autre)
   --regler NOM=TEXTE      règle un paramètre par son texte (NOM : nom ou numéro)
   --regler-norm NOM=V     règle un paramètre par sa valeur normalisée (0 à 1)
   --piste NOM             donne le nom de piste comme un hôte (updateTrackProperties)
@@ -49,7 +50,8 @@ Réglages :
   --theme sombre|clair    thème du bureau que voit le plug-in (gtk-theme de GSettings) ; un bureau
                           qui a un démon XSETTINGS impose le sien
 
-Événements de chaque --jouer et de chaque ouverture de --fenetre (secondes depuis son début) :
+Événements de chaque --jouer et de chaque ouverture de --fenetre (secondes depuis son début ; pour
+une fenêtre, depuis que la vue est à l'écran) :
   --piste-a T:NOM         change le nom de piste
   --arret-a T             arrête le transport
   --lecture-a T           relance le transport

@@ -128,16 +128,21 @@ bool Session::ouverture (int numero, double secondes, const std::vector<Echeance
         ecrireErreur (nom + " : la vue du plug-in n'est pas apparue");
         return false;
     }
-    ecoute->noter (nom + ": ouverte en " + juce::String ((int) (maintenantMs() - debut)) + " ms | vue "
-                   + texteVue (x, *f) + " | editeur " + texteTaille (f->zoneEditeur()));
+    // The window's time and its events count from the moment the view is on the screen.
+    const double visible = maintenantMs();
+    ecoute->noter (nom + ": ouverte en " + juce::String ((int) (visible - debut)) + " ms | vue " + texteVue (x, *f)
+                   + " | editeur " + texteTaille (f->zoneEditeur()));
 
     bool reussi = true;
     size_t prochaine = 0;
-    while (maintenantMs() - debut < secondes * 1000.0)
+    for (bool fin = false; ! fin;)
     {
         tournerMessages (5);
-        const double maintenant = (maintenantMs() - debut) / 1000.0;
-        for (; prochaine < echeances.size() && echeances[prochaine].instant <= maintenant; ++prochaine)
+        // An event due within the window is applied even when an earlier one ran past its end.
+        const double ecoule = (maintenantMs() - visible) / 1000.0;
+        fin = ecoule >= secondes;
+        const double limite = fin ? secondes : ecoule;
+        for (; prochaine < echeances.size() && echeances[prochaine].instant <= limite; ++prochaine)
             reussi = evenementFenetre (echeances[prochaine], *f, x) && reussi;
         afficherEvenements();
     }

@@ -9,6 +9,7 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
 
 int main (int argc, char* argv[])
@@ -34,6 +35,10 @@ int main (int argc, char* argv[])
 
     // The display and the theme exist before anything of JUCE, the tool's or the plug-in's, looks at them;
     // the display outlives both.
+    // A run without a window needs no display; with DISPLAY unset JUCE would open ":0.0", perhaps another
+    // process's virtual display, whose end would end this run.
+    if (! configuration.ouvreFenetre() && ! configuration.xvfb)
+        ::setenv ("DISPLAY", "none", 1);
     hote::ServeurXvfb xvfb;
     hote::ThemeSysteme theme;
     if ((configuration.xvfb && ! xvfb.demarrer (erreur)) || ! theme.imposer (configuration.theme, erreur))

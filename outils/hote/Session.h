@@ -42,6 +42,8 @@ private:
     // Reglage.cpp
     bool afficherParametres();
     bool afficherLatence();
+    // Before a change that may move the latency: the plug-in may apply it later, on a thread of its own.
+    void noterChangementPossibleDeLatence();
     bool regler (const juce::String& nom, const juce::String& valeur, bool normalise);
     juce::AudioProcessorParameter* trouverParametre (const juce::String& nom, juce::String& erreur) const;
     // Etat.cpp
@@ -73,6 +75,9 @@ private:
     std::unique_ptr<Ecoute> ecoute;
     TeteLecture tete;
     bool prepare = false;
+    // The latency before the first change not yet followed by a display, and when that change came.
+    int latenceAvantChangement = -1;
+    double instantChangement = 0.0;
     const double debutOutil;
 };
 } // namespace hote
