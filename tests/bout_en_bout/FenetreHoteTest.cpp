@@ -201,9 +201,19 @@ TEST (Fenetre, vingtOuverturesSansFuiteNiChangementDeTaille)
 TEST (Fenetre, clicDansLaFenetreAtteintLePlugin)
 {
     // The pointer moves over the window, then a click on "Linear Phase" in the header: the host hears the
-    // change with its gesture, and the new latency.
-    Execution e ({ "--signal", "bruit:-30", "--fenetre", "2", "--souris-a", "0.5:500,300", "--clic-a", "1:962,30" });
+    // change with its gesture, and the new latency; the two mode pills trade their looks.
+    Execution e ({ "--signal", "bruit:-30", "--fenetre", "2", "--souris-a", "0.5:500,300", "--capture-a",
+                   "0.8:@avant.png", "--clic-a", "1:962,30", "--capture-a", "1.8:@apres.png" });
     ASSERT_TRUE (e.termine && e.code == 0) << e.texte;
+
+    // A point inside each pill's left cap, clear of its text: "Zero Latency" at x 772, "Linear Phase" at 902.
+    const auto avant = e.image ("avant.png"), apres = e.image ("apres.png");
+    ASSERT_TRUE (avant.isValid() && apres.isValid()) << e.texte;
+    const int y = 30, zero = 780, lineaire = 910;
+    EXPECT_NE (texteCouleur (avant.getPixelAt (zero, y)), texteCouleur (avant.getPixelAt (lineaire, y)));
+    EXPECT_EQ (texteCouleur (apres.getPixelAt (lineaire, y)), texteCouleur (avant.getPixelAt (zero, y)));
+    EXPECT_EQ (texteCouleur (apres.getPixelAt (zero, y)), texteCouleur (avant.getPixelAt (lineaire, y)));
+
     const auto t = e.texte;
     const int geste = t.indexOf ("geste debut parametre 18 \"Phase\"");
     const int valeur = t.indexOf ("parametre 18 \"Phase\" = 1.0000 \"Linear Phase\"");
