@@ -17,7 +17,8 @@ Actions :
   --identite              nom, fabricant, version, catégorie, chaîne SDK, classes, bus, latence
   --bus                   dispositions de bus acceptées ou refusées (composant désactivé)
   --parametres            chaque paramètre : nom, étiquette, défaut, valeur et texte courants
-  --latence               latence annoncée à l'hôte (après les messages en attente)
+  --latence               latence annoncée à l'hôte (après les messages en attente et 0,1 s
+                          de boucle de messages)
   --regler NOM=TEXTE      règle un paramètre par son texte (NOM : nom ou numéro)
   --regler-norm NOM=V     règle un paramètre par sa valeur normalisée (0 à 1)
   --piste NOM             donne le nom de piste comme un hôte (updateTrackProperties)

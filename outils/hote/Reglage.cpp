@@ -67,6 +67,9 @@ bool Session::afficherLatence()
 {
     if (! assurerPreparation())
         return false;
+    // A plug-in may announce a change from a timer of its own rather than a posted message.
+    laisserPasserMessages();
+    tournerMessages (dureeAnnonceMs);
     laisserPasserMessages();
     ecrire ("latence: " + juce::String (instance->getLatencySamples()));
     return true;
