@@ -58,7 +58,7 @@ std::vector<ConvolutionPartitionnee::Niveau> ConvolutionPartitionnee::decoupage 
     return resultat;
 }
 
-void ConvolutionPartitionnee::preparer (int tailleFir, int nombre, int longueurFondu)
+void ConvolutionPartitionnee::preparer (int tailleFir, int nombre, int longueurFondu, double constanteFondu)
 {
     const auto geometries = decoupage (tailleFir);
     pMax = 0;
@@ -88,6 +88,12 @@ void ConvolutionPartitionnee::preparer (int tailleFir, int nombre, int longueurF
     }
 
     fondu = std::max (1, longueurFondu);
+    poidsFondu.assign ((size_t) fondu, 1.0f);
+    for (int i = 0; i < fondu; ++i)
+        poidsFondu[(size_t) i] =
+            constanteFondu > 0.0
+                ? (float) ((1.0 - std::exp (-(i + 1) / constanteFondu)) / (1.0 - std::exp (-fondu / constanteFondu)))
+                : (float) (i + 1) / (float) fondu;
     masqueEntree = 4 * pMax - 1;
     entreeRe.assign ((size_t) (4 * pMax), 0.0f);
     entreeIm.assign ((size_t) (4 * pMax), 0.0f);
@@ -331,10 +337,10 @@ void ConvolutionPartitionnee::traiter (float* const* canaux, int nombreCanaux, i
         if (courant > 0 && a < debutFondu + fondu)
         {
             calculerSortie (entrees[(size_t) (courant - 1)].noyau, a, m, zRe.data(), zIm.data());
-            const float pas = 1.0f / (float) fondu;
+            const float* poids = poidsFondu.data() + (a - debutFondu);
             for (int i = 0; i < m; ++i)
             {
-                const float w = (float) (a + i - debutFondu + 1) * pas;
+                const float w = poids[i];
                 yRe[(size_t) i] = zRe[(size_t) i] + w * (yRe[(size_t) i] - zRe[(size_t) i]);
                 yIm[(size_t) i] = zIm[(size_t) i] + w * (yIm[(size_t) i] - zIm[(size_t) i]);
             }
@@ -355,12 +361,15 @@ void ConvolutionPartitionnee::traiter (float* const* canaux, int nombreCanaux, i
 
         temps = b;
         fait += m;
-        for (auto& niv : niveaux)
-        {
-            avancerTravail (niv, b);
-            if (b % niv.geometrie.taille == 0)
-                commencerTravail (niv, b);
-        }
+        // The work advances on the grid only: its order, and so every rounding, is the same whatever
+        // the block sizes.
+        if (b % pasMinimal == 0)
+            for (auto& niv : niveaux)
+            {
+                avancerTravail (niv, b);
+                if (b % niv.geometrie.taille == 0)
+                    commencerTravail (niv, b);
+            }
     }
 }
 

@@ -44,8 +44,9 @@ public:
     };
 
     // Not concurrently with anything else. Allocates every buffer; all kernels free, nothing scheduled.
-    // longueurFondu: samples of each cross-fade, at least 1.
-    void preparer (int tailleFir, int nombreNoyaux, int longueurFondu);
+    // Each cross-fade lasts longueurFondu samples (at least 1) and follows a one-pole curve of time
+    // constant constanteFondu samples, scaled to reach 1 on its last sample (a straight line when 0).
+    void preparer (int tailleFir, int nombreNoyaux, int longueurFondu, double constanteFondu = 0.0);
 
     int nombreNoyaux() const noexcept { return (int) noyaux.size(); }
     int tailleTravail() const noexcept { return 2 * pMax; }
@@ -138,6 +139,7 @@ private:
     std::vector<EtatNiveau> niveaux;
     int pMax = 0;
     int fondu = 1;
+    std::vector<float> poidsFondu; // weight of the incoming kernel, sample by sample
 
     // Input as complex samples: a ring for the levels' FFTs, and a short mirrored one for the direct taps.
     std::vector<float> entreeRe, entreeIm;

@@ -103,7 +103,7 @@ void PhaseLineaire::preparer (double fsDemandee, int bloc, int nbCanaux, const R
     blocMax = juce::jmax (32, bloc);
     const int n = tailleFir.load();
 
-    convolution.preparer (n, nombreNoyaux, juce::jmax (1, (int) std::lround (dureeFondu * fs)));
+    convolution.preparer (n, nombreNoyaux, juce::jmax (1, (int) std::lround (dureeFondu * fs)), constanteFondu * fs);
     egaliseurDynamique.preparer (fs, blocMax, canaux);
     reglagesCourants = reglages;
 
@@ -184,9 +184,9 @@ int PhaseLineaire::concevoirNoyau (const ReglagesEQ& reglages, uint64_t generati
     return k;
 }
 
-// The hand-over is centred half the FIR after this block's start, where this block's input comes out:
-// a change lands where it was made, and the dynamic bells, which switch in this block's input, meet the
-// FIR made for them. A change too close to the previous one takes that one's place instead.
+// The hand-over starts half the FIR after this block's start, where this block's input comes out: a change
+// lands where it was made, and the dynamic bells, which switch in this block's input, meet the FIR made for
+// them. A change too close to the previous one takes that one's place instead.
 void PhaseLineaire::adopter (int k)
 {
     const auto& origine = origines[(size_t) k];
@@ -206,8 +206,8 @@ void PhaseLineaire::adopter (int k)
             fait = convolution.remplacerDernier (k);
         if (! fait)
         {
-            const int64_t centre = maintenant + tailleFir.load() / 2 - fondu / 2;
-            fait = convolution.programmer (k, std::max (centre, convolution.instantDernier() + fondu));
+            const int64_t sortieDuBloc = maintenant + tailleFir.load() / 2;
+            fait = convolution.programmer (k, std::max (sortieDuBloc, convolution.instantDernier() + fondu));
             if (fait)
                 instantProgramme = maintenant;
         }

@@ -21,7 +21,7 @@
 //
 // The thread "Vexalune phase lineaire" designs new FIRs into kernels of the convolution; the audio thread
 // only tries its locks and takes finished kernels. A new FIR takes over on the same input history as the
-// one sounding, with a cross-fade centred where the block that carried its settings comes out (half the FIR
+// one sounding, with a cross-fade from where the block that carried its settings comes out (half the FIR
 // later), so a change lands where it was made; the dynamic bells switch between dynamic and static at that
 // same block, in step with the FIR that includes or leaves out the bell. Offline, every change of the
 // static curve is designed and installed before its block is processed.
@@ -54,12 +54,16 @@ public:
     static float echelleFftInverse();
     static bool memeCourbeStatique (const ReglagesEQ& a, const ReglagesEQ& b);
 
-    // FIRs in memory at once: the one sounding, the one fading out, those waiting for their hand-over,
-    // the one being designed and one on offer.
+    // Cross-fade between two FIRs: a one-pole curve like the engines' own glides, so that a bell moving
+    // between the dynamic-only engine and the FIR keeps about its gain on the way.
+    static constexpr double dureeFondu = 0.015, constanteFondu = 0.008;
+    // Least spacing of two hand-overs: a change within it replaces the hand-over still waiting (unless it
+    // moves a bell between static and dynamic).
+    static constexpr double ecartMinimal = 0.030;
+    // FIRs in memory at once: the one sounding, the one fading out, those waiting for their hand-over (at
+    // most (half the FIR + ecartMinimal + dureeFondu) / ecartMinimal, 8 at 44.1 kHz), the one being designed
+    // and one on offer.
     static constexpr int nombreNoyaux = 10;
-    // Cross-fade between two FIRs, and the least spacing of two hand-overs: a change within it replaces
-    // the hand-over still waiting.
-    static constexpr double dureeFondu = 0.010, ecartMinimal = 0.020;
 
     ConvolutionPartitionnee convolution;
     Egaliseur egaliseurDynamique { true };
