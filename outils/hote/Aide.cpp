@@ -42,6 +42,11 @@ Réglages :
   --duree SECONDES        durée d'un signal généré (2)
   --port-reseau libre|N   base des ports du réseau d'instances (MORVELL_PORT_ESSAI) ;
                           libre : un port libre, pour ne rencontrer aucun meneur
+  --balayer NOM=BAS:HAUT:HZ
+                          à chaque bloc de --jouer et --rendre, règle le paramètre comme une
+                          automation d'hôte : une sinusoïde entre deux textes, HZ cycles par seconde
+  --fenetres MS[:DEPUIS]  après --jouer et --rendre, efficace de la sortie la plus basse et la plus
+                          haute sur des fenêtres de MS ms, à partir de DEPUIS secondes (0)
 
 Événements de chaque --jouer (secondes depuis son début) :
   --piste-a T:NOM         change le nom de piste

@@ -56,6 +56,14 @@ struct Echeance
     juce::String nom, valeur;
 };
 
+// A parameter moved at every block as a host plays automation: a sine between two values (texts as the
+// parameter reads them), at a number of cycles per second.
+struct Balayage
+{
+    juce::String nom, bas, haut;
+    double frequence = 1.0;
+};
+
 struct Configuration
 {
     juce::String bundle;
@@ -69,6 +77,9 @@ struct Configuration
     double duree = 2.0;
     juce::String portReseau;
     std::vector<Echeance> echeances;
+    std::vector<Balayage> balayages;
+    double fenetreMs = 0.0; // 0: no window readout
+    double fenetreDebut = 0.0;
     std::vector<Action> actions;
 };
 } // namespace hote

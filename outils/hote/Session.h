@@ -13,6 +13,8 @@
 // Everything here runs on the message thread, except the audio thread of a real-time run.
 namespace hote
 {
+class Traitement;
+
 class Session
 {
 public:
@@ -50,6 +52,9 @@ private:
     bool comparer (const juce::File& a, const juce::File& b);
     // Jeu.cpp
     bool jouer (double secondes);
+    // Automation.cpp: the sweeps and the window readout of a run.
+    bool preparerAutomation (Traitement& traitement);
+    void afficherFenetres (const Traitement& traitement);
 
     const Configuration& config;
     double frequence;
