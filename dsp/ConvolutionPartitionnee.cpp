@@ -397,7 +397,8 @@ void ConvolutionPartitionnee::commencerTravail (EtatNiveau& niv, int64_t fin) no
     t.bloc = fin / p + 1;
     t.debut = fin;
     t.tache = 0;
-    t.taches = 1 + t.nombreFiltres * (niv.geometrie.nombre + 1);
+    const int etapes = niv.fft.etapes();
+    t.taches = etapes + t.nombreFiltres * (niv.geometrie.nombre + etapes);
     t.fait = 0.0;
     t.total = niv.poidsFft + t.nombreFiltres * (niv.geometrie.nombre * niv.poidsProduit + niv.poidsFft);
 }
@@ -420,41 +421,48 @@ void ConvolutionPartitionnee::executerTache (EtatNiveau& niv) noexcept
     auto& t = niv.travail;
     const auto& g = niv.geometrie;
     const int taille = 2 * g.taille;
+    const int etapes = niv.fft.etapes();
+    const double poidsEtape = niv.poidsFft / etapes;
 
-    if (t.tache == 0)
+    if (t.tache < etapes)
     {
-        // Input blocks i - 3 and i - 2, from the ring, into the spectrum of block i - 2.
+        // Input blocks i - 3 and i - 2, from the ring, into the spectrum of block i - 2, pass by pass.
         const auto ordre = (size_t) reste (t.bloc - 2, niv.spectres) * (size_t) taille;
         float* re = niv.historiqueRe.data() + ordre;
         float* im = niv.historiqueIm.data() + ordre;
-        for (int moitie = 0; moitie < 2; ++moitie)
-        {
-            const auto source = (size_t) (((t.bloc - 3 + moitie) * g.taille) & masqueEntree);
-            std::memcpy (re + moitie * g.taille, entreeRe.data() + source, sizeof (float) * (size_t) g.taille);
-            std::memcpy (im + moitie * g.taille, entreeIm.data() + source, sizeof (float) * (size_t) g.taille);
-        }
-        niv.fft.avant (re, im);
-        t.fait += niv.poidsFft;
+        if (t.tache == 0)
+            for (int moitie = 0; moitie < 2; ++moitie)
+            {
+                const auto source = (size_t) (((t.bloc - 3 + moitie) * g.taille) & masqueEntree);
+                std::memcpy (re + moitie * g.taille, entreeRe.data() + source, sizeof (float) * (size_t) g.taille);
+                std::memcpy (im + moitie * g.taille, entreeIm.data() + source, sizeof (float) * (size_t) g.taille);
+            }
+        niv.fft.avantEtape (re, im, t.tache);
+        t.fait += poidsEtape;
+        ++t.tache;
+        return;
+    }
+
+    const int u = t.tache - etapes;
+    const int filtre = t.filtres[(size_t) (u / (g.nombre + etapes))];
+    const int r = u % (g.nombre + etapes);
+    auto& noyau = noyaux[(size_t) filtre];
+    if (r < g.nombre)
+    {
+        // Partition p of a level starting at tap D.P meets the input block i - D - p.
+        const int64_t source = t.bloc - g.debut / g.taille - r;
+        const auto x = (size_t) reste (source, niv.spectres) * (size_t) taille;
+        const auto h = (size_t) (niv.decalage + r * taille);
+        produit (niv.historiqueRe.data() + x, niv.historiqueIm.data() + x, noyau.spectresRe.data() + h,
+                 noyau.spectresIm.data() + h, niv.accumRe.data(), niv.accumIm.data(), taille, r == 0);
+        t.fait += niv.poidsProduit;
     }
     else
     {
-        const int u = t.tache - 1;
-        const int filtre = t.filtres[(size_t) (u / (g.nombre + 1))];
-        const int partition = u % (g.nombre + 1);
-        auto& noyau = noyaux[(size_t) filtre];
-        if (partition < g.nombre)
+        niv.fft.arriereEtape (niv.accumRe.data(), niv.accumIm.data(), r - g.nombre);
+        t.fait += poidsEtape;
+        if (r - g.nombre == etapes - 1)
         {
-            // Partition p of a level starting at tap D.P meets the input block i - D - p.
-            const int64_t source = t.bloc - g.debut / g.taille - partition;
-            const auto x = (size_t) reste (source, niv.spectres) * (size_t) taille;
-            const auto h = (size_t) (niv.decalage + partition * taille);
-            produit (niv.historiqueRe.data() + x, niv.historiqueIm.data() + x, noyau.spectresRe.data() + h,
-                     noyau.spectresIm.data() + h, niv.accumRe.data(), niv.accumIm.data(), taille, partition == 0);
-            t.fait += niv.poidsProduit;
-        }
-        else
-        {
-            niv.fft.arriere (niv.accumRe.data(), niv.accumIm.data());
             // Overlap-save: the second half is the linear convolution, output block i.
             const auto destination = (size_t) ((t.bloc * g.taille) & masqueSortie);
             float* sRe = noyau.sortieRe.data() + destination;
@@ -466,7 +474,6 @@ void ConvolutionPartitionnee::executerTache (EtatNiveau& niv) noexcept
                 sRe[i] += aRe[i];
                 sIm[i] += aIm[i];
             }
-            t.fait += niv.poidsFft;
         }
     }
     ++t.tache;

@@ -97,8 +97,9 @@ private:
         std::atomic<int> etat { libre };
     };
 
-    // The work of one level for one input block, as a list of tasks: the input block's FFT, then for
-    // each kernel live during the output block its products with every partition and its inverse FFT.
+    // The work of one level for one output block, as a list of small tasks: the passes of the input
+    // block's FFT, then for each kernel live during the output block its products with every partition
+    // and the passes of its inverse FFT.
     struct Travail
     {
         bool actif = false;

@@ -48,6 +48,14 @@ void TransformeeFourier::preparer (int taille)
             f.i3[(size_t) j] = (float) std::sin (3.0 * a);
         }
     }
+    // Forward order: 0 for the radix-2 stage, q for a radix-4 stage, 1 for the last pass.
+    passes.clear();
+    if (bits % 2 == 1 && n > 4)
+        passes.push_back (0);
+    for (int q = (bits % 2 == 0 ? n : n / 2) / 4; q >= 4; q /= 4)
+        passes.push_back (q);
+    passes.push_back (1);
+
     cos2.assign ((size_t) (n / 2), 1.0f);
     sin2.assign ((size_t) (n / 2), 0.0f);
     for (int j = 0; j < n / 2; ++j)
@@ -65,19 +73,44 @@ int TransformeeFourier::positionInversee (int k) const noexcept
     return r;
 }
 
-// Decimation in frequency: a radix-2 stage when log2 n is odd, radix-4 stages, then the last two
-// bits as a twiddle-free radix-4 pass.
+// Decimation in frequency: a radix-2 stage when log2 n is odd, radix-4 stages, then the last two bits as a
+// twiddle-free radix-4 pass. The inverse runs the same passes in reverse order with conjugate twiddles.
 void TransformeeFourier::avant (float* re, float* im) const noexcept
 {
-    int taillePas = n;
-    if (bits % 2 == 1 && n > 4)
-    {
-        etageAvant2 (re, im);
-        taillePas = n / 2;
-    }
-    for (int q = taillePas / 4; q >= 4; q /= 4)
-        etageAvant4 (re, im, q);
+    for (int e = 0; e < etapes(); ++e)
+        avantEtape (re, im, e);
+}
 
+void TransformeeFourier::arriere (float* re, float* im) const noexcept
+{
+    for (int e = 0; e < etapes(); ++e)
+        arriereEtape (re, im, e);
+}
+
+void TransformeeFourier::avantEtape (float* re, float* im, int e) const noexcept
+{
+    const int q = passes[(size_t) e];
+    if (q == 0)
+        etageAvant2 (re, im);
+    else if (q == 1)
+        dernierAvant (re, im);
+    else
+        etageAvant4 (re, im, q);
+}
+
+void TransformeeFourier::arriereEtape (float* re, float* im, int e) const noexcept
+{
+    const int q = passes[passes.size() - 1 - (size_t) e];
+    if (q == 0)
+        etageArriere2 (re, im);
+    else if (q == 1)
+        premierArriere (re, im);
+    else
+        etageArriere4 (re, im, q);
+}
+
+void TransformeeFourier::dernierAvant (float* re, float* im) const noexcept
+{
     for (int b = 0; b < n; b += 4)
     {
         const float r0 = re[b], r1 = re[b + 1], r2 = re[b + 2], r3 = re[b + 3];
@@ -96,8 +129,7 @@ void TransformeeFourier::avant (float* re, float* im) const noexcept
     }
 }
 
-// Decimation in time, the exact reverse with conjugate twiddles.
-void TransformeeFourier::arriere (float* re, float* im) const noexcept
+void TransformeeFourier::premierArriere (float* re, float* im) const noexcept
 {
     for (int b = 0; b < n; b += 4)
     {
@@ -115,12 +147,6 @@ void TransformeeFourier::arriere (float* re, float* im) const noexcept
         re[b + 3] = br - dr;
         im[b + 3] = bi - di;
     }
-
-    const int taillePas = (bits % 2 == 1 && n > 4) ? n / 2 : n;
-    for (int q = 4; q <= taillePas / 4; q *= 4)
-        etageArriere4 (re, im, q);
-    if (taillePas != n)
-        etageArriere2 (re, im);
 }
 
 // Blocks of 4q: x0..x3 at j, j+q, j+2q, j+3q become

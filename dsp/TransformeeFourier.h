@@ -21,6 +21,12 @@ public:
     // x[t] = sum X[k] e^(+2 pi i k t / n) from bit-reversed X, not divided by n.
     void arriere (float* re, float* im) const noexcept;
 
+    // The same transforms pass by pass, for callers that spread one over time: passes 0 .. etapes() - 1,
+    // in order, on the same arrays.
+    int etapes() const noexcept { return (int) passes.size(); }
+    void avantEtape (float* re, float* im, int etape) const noexcept;
+    void arriereEtape (float* re, float* im, int etape) const noexcept;
+
     // Position of natural bin k in the bit-reversed order.
     int positionInversee (int k) const noexcept;
 
@@ -35,10 +41,13 @@ private:
     void etageArriere4 (float* re, float* im, int q) const noexcept;
     void etageAvant2 (float* re, float* im) const noexcept;
     void etageArriere2 (float* re, float* im) const noexcept;
+    void dernierAvant (float* re, float* im) const noexcept;
+    void premierArriere (float* re, float* im) const noexcept;
 
     int n = 0;
     int bits = 0;
     std::array<Facteurs, 32> facteurs; // by log2 (q)
     std::vector<float> cos2, sin2;     // e^(-2 pi i j / n), j < n/2: the radix-2 stage of an odd power
+    std::vector<int> passes;
 };
 } // namespace vexalune

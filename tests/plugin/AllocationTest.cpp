@@ -147,7 +147,9 @@ TEST (Allocation, phaseAutomatiseeCommeParUnHote)
     EXPECT_EQ (volumes.allocations, 0);
     EXPECT_EQ (volumes.verrousBloc, 0);
     if (essais::verrousComptes())
+    {
         EXPECT_EQ (phases.verrousLivraison * volumes.livraisons, volumes.verrousLivraison * phases.livraisons);
+    }
 
     phase->setValueNotifyingHost (1.0f);
     p.timerCallback();

@@ -167,9 +167,13 @@ TEST (AutomationPhaseLineaire, rendusHorsTempsReelExactsEtRepetables)
     for (size_t i = (size_t) b.latence() / 48 + 2; i < n.size(); ++i)
     {
         if ((i + 1) * 48 <= sortieDuPas)
+        {
             ASSERT_NEAR (n[i], niveauTon, 0.01) << i * 48;
+        }
         else if (i * 48 >= sortieDuPas + fondu)
+        {
             ASSERT_NEAR (n[i], niveauTon - 12.0, 0.01) << i * 48;
+        }
     }
     EXPECT_LT (n[(sortieDuPas + fondu / 2) / 48], niveauTon - 3.0);
 }
