@@ -251,7 +251,7 @@ TEST (ConvolutionPartitionnee, niConvolutionNiConceptionNAllouent)
     const int k = banc.conv.reserver();
     int allocations = 0;
     {
-        essais::SurveillanceAllocations s;
+        essai::SurveillanceAllocations s;
         concepteur.concevoir (r, taps.data());
         banc.conv.remplir (k, taps.data(), banc.travailRe.data(), banc.travailIm.data());
         allocations = s.nombre();
@@ -265,7 +265,7 @@ TEST (ConvolutionPartitionnee, niConvolutionNiConceptionNAllouent)
     Signal sg (g.size()), sd (g.size());
     const std::vector<int> tailles { 1, 100, 4096, 20000 };
     {
-        essais::SurveillanceAllocations s;
+        essai::SurveillanceAllocations s;
         banc.traiter (g, g, sg, sd, 0, g.size(), tailles);
         allocations = s.nombre();
     }

@@ -55,7 +55,7 @@ constexpr bool comptes = true;
 constexpr bool comptes = false;
 #endif
 
-namespace essais
+namespace essai
 {
 SurveillanceVerrous::SurveillanceVerrous() : precedent (surveille)
 {
@@ -77,4 +77,4 @@ bool verrousComptes()
 {
     return comptes;
 }
-} // namespace essais
+} // namespace essai

@@ -3,7 +3,7 @@
 // Counts the blocking locks (pthread mutexes and read-write locks: JUCE's CriticalSection, std::mutex)
 // taken by the calling thread while a SurveillanceVerrous is alive. The test binary's lock functions go
 // through it on glibc; elsewhere nothing is counted.
-namespace essais
+namespace essai
 {
 class SurveillanceVerrous
 {
@@ -18,4 +18,4 @@ private:
 
 // True when the locks are counted on this platform.
 bool verrousComptes();
-} // namespace essais
+} // namespace essai

@@ -9,7 +9,7 @@
 
 TEST (CompteurVerrous, compteLesVerrousDeCeFilSeulement)
 {
-    if (! essais::verrousComptes())
+    if (! essai::verrousComptes())
         GTEST_SKIP() << "locks are not counted on this platform";
 
     std::mutex m;
@@ -17,7 +17,7 @@ TEST (CompteurVerrous, compteLesVerrousDeCeFilSeulement)
     juce::SpinLock rotation;
     int ceFil = 0, autreFil = 0, sansAttente = 0;
     {
-        essais::SurveillanceVerrous s;
+        essai::SurveillanceVerrous s;
         std::thread ([&] { const std::lock_guard<std::mutex> v (m); }).join();
         autreFil = s.nombre();
         {

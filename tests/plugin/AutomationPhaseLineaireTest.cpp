@@ -1,5 +1,7 @@
 // Linear phase under automation, through the processor: FIR hand-overs without a gap, exact and repeatable
 // offline renders, dynamic bells in step with the FIR, and the compressor unmoved by the volume.
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +14,10 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+namespace ids = vexalune::ids;
+using essai::regler;
 
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
+constexpr double pi = 3.14159265358979323846;
 
 // A sine of constant amplitude through the processor, block by block. Before each block `automation` sets
 // parameters for the block's first sample, as a host delivers them; in real time the blocks come at the
@@ -27,7 +26,7 @@ struct Banc
 {
     Banc (double fs, int taille, bool horsTempsReel) : frequence (fs), bloc (taille), tampon (2, taille)
     {
-        regler (p, "phase", 1.0f);
+        regler (p, ids::phase, 1.0f);
         p.setNonRealtime (horsTempsReel);
         p.prepareToPlay (fs, taille);
         tempsReel = ! horsTempsReel;
@@ -100,11 +99,11 @@ TEST (AutomationPhaseLineaire, tonStableSousAutomationContinue)
         for (int bloc : { 64, 512 })
         {
             Banc b (fs, bloc, false);
-            regler (b.p, "cloche1Freq", 150.0f);
-            regler (b.p, "cloche1Q", 2.0f);
+            regler (b.p, ids::cloche1Freq, 150.0f);
+            regler (b.p, ids::cloche1Q, 2.0f);
             b.jouer (0.9, 4000.0, 0.25f,
                      [] (VexaluneProcessor& p, double t)
-                     { regler (p, "cloche1Gain", (float) (12.0 * std::sin (2.0 * pi * 3.0 * t))); });
+                     { regler (p, ids::cloche1Gain, (float) (12.0 * std::sin (2.0 * pi * 3.0 * t))); });
             const auto n = niveaux (b.sortie, (size_t) b.p.phaseLineaire.tailleFir.load(), (size_t) (fs / 400.0));
             ASSERT_GT (n.size(), 100u);
             const double ecart = ecartMaximal (n, niveauTon);
@@ -118,9 +117,9 @@ TEST (AutomationPhaseLineaire, tonStableSousAutomationContinue)
 TEST (AutomationPhaseLineaire, unPasVaDroitAuNouveauNiveau)
 {
     Banc b (48000.0, 512, false);
-    regler (b.p, "cloche2Freq", 1000.0f);
+    regler (b.p, ids::cloche2Freq, 1000.0f);
     b.jouer (0.9, 1000.0, 0.25f,
-             [] (VexaluneProcessor& p, double t) { regler (p, "cloche2Gain", t < 0.4 ? 0.0f : 6.0f); });
+             [] (VexaluneProcessor& p, double t) { regler (p, ids::cloche2Gain, t < 0.4 ? 0.0f : 6.0f); });
     const auto n = niveaux (b.sortie, (size_t) b.p.phaseLineaire.tailleFir.load(), 48);
     const double avant = n.front(), apres = n.back();
     EXPECT_NEAR (avant, niveauTon, 0.01);
@@ -138,15 +137,15 @@ TEST (AutomationPhaseLineaire, rendusHorsTempsReelExactsEtRepetables)
 {
     auto automation = [] (VexaluneProcessor& p, double t)
     {
-        regler (p, "cloche1Gain", (float) (10.0 * std::sin (2.0 * pi * 2.0 * t)));
-        regler (p, "cloche1Dyn", t > 0.3 && t < 0.5 ? 1.0f : 0.0f);
-        regler (p, "cloche2Gain", t < 0.25 ? 0.0f : -12.0f);
+        regler (p, ids::cloche1Gain, (float) (10.0 * std::sin (2.0 * pi * 2.0 * t)));
+        regler (p, ids::cloche1Dyn, t > 0.3 && t < 0.5 ? 1.0f : 0.0f);
+        regler (p, ids::cloche2Gain, t < 0.25 ? 0.0f : -12.0f);
     };
     std::vector<std::vector<float>> rendus;
     for (int essai = 0; essai < 2; ++essai)
     {
         Banc b (48000.0, 512, true);
-        regler (b.p, "cloche2Freq", 1000.0f);
+        regler (b.p, ids::cloche2Freq, 1000.0f);
         b.jouer (0.8, 1000.0, 0.25f, automation);
         rendus.push_back (b.sortie);
     }
@@ -156,11 +155,11 @@ TEST (AutomationPhaseLineaire, rendusHorsTempsReelExactsEtRepetables)
     // The step alone: the tone keeps its old level until the block's input comes out, half the FIR later,
     // and has its new one a cross-fade after that.
     Banc b (48000.0, 512, true);
-    regler (b.p, "cloche2Freq", 1000.0f);
+    regler (b.p, ids::cloche2Freq, 1000.0f);
     const int blocPas = 30;
     b.jouer (0.7, 1000.0, 0.25f,
              [&] (VexaluneProcessor& p, double t)
-             { regler (p, "cloche2Gain", t < blocPas * 512 / 48000.0 ? 0.0f : -12.0f); });
+             { regler (p, ids::cloche2Gain, t < blocPas * 512 / 48000.0 ? 0.0f : -12.0f); });
     const auto n = niveaux (b.sortie, 0, 48);
     const auto sortieDuPas = (size_t) (blocPas * 512 + b.latence());
     const auto fondu = (size_t) (vexalune::PhaseLineaire::dureeFondu * 48000.0);
@@ -185,12 +184,12 @@ TEST (AutomationPhaseLineaire, clocheBasculeeGardeSonGain)
     for (bool horsTempsReel : { true, false })
     {
         Banc b (48000.0, 256, horsTempsReel);
-        regler (b.p, "cloche2Freq", 1000.0f);
-        regler (b.p, "cloche2Gain", 12.0f);
-        regler (b.p, "cloche2Seuil", -60.0f);
+        regler (b.p, ids::cloche2Freq, 1000.0f);
+        regler (b.p, ids::cloche2Gain, 12.0f);
+        regler (b.p, ids::cloche2Seuil, -60.0f);
         b.jouer (1.4, 1000.0, 0.25f,
                  [] (VexaluneProcessor& p, double t)
-                 { regler (p, "cloche2Dyn", (int) (t / 0.25) % 2 == 1 ? 1.0f : 0.0f); });
+                 { regler (p, ids::cloche2Dyn, (int) (t / 0.25) % 2 == 1 ? 1.0f : 0.0f); });
         const auto n = niveaux (b.sortie, (size_t) b.p.phaseLineaire.tailleFir.load(), 48);
         const double ecart = ecartMaximal (n, niveauTon + 12.0);
         std::cout << "[ mesure ] bascule " << (horsTempsReel ? "hors temps reel" : "en temps reel")
@@ -206,19 +205,19 @@ TEST (AutomationPhaseLineaire, volumeNeBougePasLaReduction)
     for (int mode : { 1, 0 })
     {
         Banc b (48000.0, 64, false);
-        regler (b.p, "phase", (float) mode);
+        regler (b.p, ids::phase, (float) mode);
         b.p.prepareToPlay (48000.0, 64);
-        regler (b.p, "compActif", 1.0f);
-        regler (b.p, "compSeuil", -30.0f);
-        regler (b.p, "compRatio", 4.0f);
-        regler (b.p, "compAttaque", 1.0f);
-        regler (b.p, "compRelache", 50.0f);
+        regler (b.p, ids::compActif, 1.0f);
+        regler (b.p, ids::compSeuil, -30.0f);
+        regler (b.p, ids::compRatio, 4.0f);
+        regler (b.p, ids::compAttaque, 1.0f);
+        regler (b.p, ids::compRelache, 50.0f);
         std::vector<float> reductions;
         b.tempsReel = false; // nothing to design: no need for real-time pace
         b.jouer (1.2, 1000.0, 0.25f,
                  [&] (VexaluneProcessor& p, double t)
                  {
-                     regler (p, "volume", t < 0.6 ? 0.0f : t < 0.9 ? -12.0f : 6.0f);
+                     regler (p, ids::volume, t < 0.6 ? 0.0f : t < 0.9 ? -12.0f : 6.0f);
                      reductions.push_back (p.compresseur.lireReduction());
                  });
         const size_t debut = (size_t) (0.5 * 48000.0 / 64);
