@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 namespace ids = vexalune::ids;
@@ -37,8 +38,19 @@ vexalune::ReglagesEQ reglagesTypiques()
     return r;
 }
 
-// Times every block with the thread's own CPU clock, so that the machine's other work does not count: the
-// mean and the worst as shares of the block's duration, and the 99.9th percentile.
+// The thread's own CPU time, so that the machine's other work counts as little as it can.
+double maintenant()
+{
+#if defined(__linux__)
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+#else
+    return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
+#endif
+}
+
+// Times every block: the mean and the worst as shares of the block's duration, and the 99.9th percentile.
 class Chronometre
 {
 public:
@@ -68,20 +80,31 @@ public:
     }
 
 private:
-    static double maintenant()
-    {
-#if defined(__linux__)
-        timespec t {};
-        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
-        return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
-#else
-        return std::chrono::duration<double> (std::chrono::steady_clock::now().time_since_epoch()).count();
-#endif
-    }
-
     double periode;
     std::vector<double> durees;
 };
+
+// On a busy machine single blocks are stretched at random by other work. The worst block the work itself
+// makes: the same two seconds played five times from a fresh start, each block keeping its shortest time,
+// so that a block counts as long only when it is long every time.
+template <typename Scene>
+void publierPireBlocRepete (benchmark::State& etat, double fs, int bloc, bool passages)
+{
+    const int blocs = (int) (2.0 * fs / bloc);
+    std::vector<double> minimum ((size_t) blocs, 1.0e30);
+    for (int passe = 0; passe < 5; ++passe)
+    {
+        auto scene = std::make_unique<Scene> (fs, bloc, passages);
+        for (int i = 0; i < blocs; ++i)
+        {
+            scene->avant();
+            const double debut = maintenant();
+            scene->traiter();
+            minimum[(size_t) i] = std::min (minimum[(size_t) i], maintenant() - debut);
+        }
+    }
+    etat.counters["pireBlocRepete"] = *std::max_element (minimum.begin(), minimum.end()) * fs / bloc;
+}
 
 // Baseline: juce::dsp::Convolution alone, same FIR, same sample rate and block size.
 void convolutionNue (benchmark::State& etat)
@@ -115,47 +138,68 @@ void convolutionNue (benchmark::State& etat)
 }
 
 // The processor's whole block in linear-phase mode with the same settings, nothing moving.
+struct SceneProcesseur
+{
+    SceneProcesseur (double fs, int bloc, bool) : tampon (2, bloc)
+    {
+        const auto r = reglagesTypiques();
+        essai::regler (p, ids::coupeBas, r.coupeBas);
+        essai::regler (p, ids::graveGain, r.graveGain);
+        essai::regler (p, ids::cloche2Gain, r.cloches[1].gain);
+        essai::regler (p, ids::aiguGain, r.aiguGain);
+        essai::regler (p, ids::phase, 1.0f);
+        p.prepareToPlay (fs, bloc);
+        remplirBruit (tampon);
+    }
+
+    void avant() {}
+    void traiter()
+    {
+        p.processBlock (tampon, midi);
+        benchmark::DoNotOptimize (tampon.getReadPointer (0));
+    }
+
+    VexaluneProcessor p;
+    juce::AudioBuffer<float> tampon;
+    juce::MidiBuffer midi;
+};
+
 void processBlockPhaseLineaire (benchmark::State& etat)
 {
     const double fs = (double) etat.range (0);
     const int bloc = (int) etat.range (1);
-    VexaluneProcessor p;
-    const auto r = reglagesTypiques();
-    essai::regler (p, ids::coupeBas, r.coupeBas);
-    essai::regler (p, ids::graveGain, r.graveGain);
-    essai::regler (p, ids::cloche2Gain, r.cloches[1].gain);
-    essai::regler (p, ids::aiguGain, r.aiguGain);
-    essai::regler (p, ids::phase, 1.0f);
-    p.prepareToPlay (fs, bloc);
-
-    juce::AudioBuffer<float> tampon (2, bloc);
-    juce::MidiBuffer midi;
-    remplirBruit (tampon);
-    Chronometre chrono (bloc / fs);
-    for (auto _ : etat)
     {
-        chrono.mesurer ([&] { p.processBlock (tampon, midi); });
-        benchmark::DoNotOptimize (tampon.getReadPointer (0));
+        SceneProcesseur scene (fs, bloc, false);
+        Chronometre chrono (bloc / fs);
+        for (auto _ : etat)
+            chrono.mesurer ([&] { scene.traiter(); });
+        chrono.publier (etat);
     }
-    chrono.publier (etat);
+    publierPireBlocRepete<SceneProcesseur> (etat, fs, bloc, false);
     etat.SetItemsProcessed (etat.iterations() * bloc);
 }
 
 // The convolution alone; with hand-overs, a new FIR takes over every 30 ms (the closest the engine lets
 // them come), as under continuous automation: the cost of running two FIRs through each cross-fade and of
-// the jobs that cover both.
-void convolutionPassages (benchmark::State& etat)
+// the jobs that cover both. Loading a kernel is the designer's work and is not timed.
+struct SceneConvolution
 {
-    const double fs = (double) etat.range (0);
-    const int bloc = (int) etat.range (1);
-    const bool passages = etat.range (2) != 0;
-    const int n = vexalune::PhaseLineaire::longueurFir (fs);
-    vexalune::ConvolutionPartitionnee conv;
-    conv.preparer (n, vexalune::PhaseLineaire::nombreNoyaux, (int) (vexalune::PhaseLineaire::dureeFondu * fs),
-                   vexalune::PhaseLineaire::constanteFondu * fs);
-    std::vector<float> travailRe ((size_t) conv.tailleTravail()), travailIm ((size_t) conv.tailleTravail());
-    const auto taps = vexalune::PhaseLineaire::concevoirFir (reglagesTypiques(), fs, n);
-    auto charger = [&]
+    SceneConvolution (double fs, int taille, bool avecPassages)
+        : bloc (taille), passages (avecPassages), tampon (2, taille)
+    {
+        const int n = vexalune::PhaseLineaire::longueurFir (fs);
+        conv.preparer (n, vexalune::PhaseLineaire::nombreNoyaux, (int) (vexalune::PhaseLineaire::dureeFondu * fs),
+                       vexalune::PhaseLineaire::constanteFondu * fs);
+        travailRe.resize ((size_t) conv.tailleTravail());
+        travailIm.resize ((size_t) conv.tailleTravail());
+        taps = vexalune::PhaseLineaire::concevoirFir (reglagesTypiques(), fs, n);
+        conv.installer (charger());
+        ecart = (int64_t) (vexalune::PhaseLineaire::ecartMinimal * fs);
+        prochain = conv.avanceMinimale();
+        remplirBruit (tampon);
+    }
+
+    int charger()
     {
         const int k = conv.reserver();
         if (k < 0)
@@ -164,29 +208,55 @@ void convolutionPassages (benchmark::State& etat)
         conv.publier (k);
         conv.prendre (k);
         return k;
-    };
-    conv.installer (charger());
-    const auto ecart = (int64_t) (vexalune::PhaseLineaire::ecartMinimal * fs);
-    int64_t prochain = conv.avanceMinimale();
+    }
 
-    juce::AudioBuffer<float> tampon (2, bloc);
-    remplirBruit (tampon);
-    Chronometre chrono (bloc / fs);
-    for (auto _ : etat)
+    bool aProgrammer() const { return passages && conv.instant() + conv.avanceMinimale() + bloc > prochain; }
+
+    void avant()
     {
-        if (passages && conv.instant() + conv.avanceMinimale() + bloc > prochain)
-        {
-            etat.PauseTiming();
-            const int k = charger();
-            if (k >= 0 && ! conv.programmer (k, prochain))
-                conv.abandonner (k);
-            prochain += ecart;
-            etat.ResumeTiming();
-        }
-        chrono.mesurer ([&] { conv.traiter (tampon.getArrayOfWritePointers(), 2, bloc); });
+        if (! aProgrammer())
+            return;
+        const int k = charger();
+        if (k >= 0 && ! conv.programmer (k, prochain))
+            conv.abandonner (k);
+        prochain += ecart;
+    }
+
+    void traiter()
+    {
+        conv.traiter (tampon.getArrayOfWritePointers(), 2, bloc);
         benchmark::DoNotOptimize (tampon.getReadPointer (0));
     }
-    chrono.publier (etat);
+
+    int bloc;
+    bool passages;
+    vexalune::ConvolutionPartitionnee conv;
+    std::vector<float> travailRe, travailIm, taps;
+    int64_t ecart = 0, prochain = 0;
+    juce::AudioBuffer<float> tampon;
+};
+
+void convolutionPassages (benchmark::State& etat)
+{
+    const double fs = (double) etat.range (0);
+    const int bloc = (int) etat.range (1);
+    const bool passages = etat.range (2) != 0;
+    {
+        SceneConvolution scene (fs, bloc, passages);
+        Chronometre chrono (bloc / fs);
+        for (auto _ : etat)
+        {
+            if (scene.aProgrammer())
+            {
+                etat.PauseTiming();
+                scene.avant();
+                etat.ResumeTiming();
+            }
+            chrono.mesurer ([&] { scene.traiter(); });
+        }
+        chrono.publier (etat);
+    }
+    publierPireBlocRepete<SceneConvolution> (etat, fs, bloc, passages);
     etat.SetItemsProcessed (etat.iterations() * bloc);
 }
 

@@ -152,14 +152,15 @@ TEST (AutomationPhaseLineaire, rendusHorsTempsReelExactsEtRepetables)
     ASSERT_EQ (rendus[0].size(), rendus[1].size());
     EXPECT_EQ (std::memcmp (rendus[0].data(), rendus[1].data(), rendus[0].size() * sizeof (float)), 0);
 
-    // The step alone: the tone keeps its old level until the block's input comes out, half the FIR later,
-    // and has its new one a cross-fade after that.
+    // The step alone: the tone keeps its old level until the block's input comes out, the reported latency
+    // later, and has its new one a cross-fade after that.
     Banc b (48000.0, 512, true);
     regler (b.p, ids::cloche2Freq, 1000.0f);
     const int blocPas = 30;
     b.jouer (0.7, 1000.0, 0.25f,
              [&] (VexaluneProcessor& p, double t)
              { regler (p, ids::cloche2Gain, t < blocPas * 512 / 48000.0 ? 0.0f : -12.0f); });
+    ASSERT_EQ (b.p.getLatencySamples(), b.latence());
     const auto n = niveaux (b.sortie, 0, 48);
     const auto sortieDuPas = (size_t) (blocPas * 512 + b.latence());
     const auto fondu = (size_t) (vexalune::PhaseLineaire::dureeFondu * 48000.0);
