@@ -50,6 +50,8 @@ bool Session::jouer (double secondes)
 
     const auto total = (juce::int64) std::llround (secondes * frequence);
     Traitement traitement (*instance, tete, source.audio, config.blocMax, true);
+    if (! preparerAutomation (traitement))
+        return false;
     TaillesBlocs tailles (config.blocMin, config.blocMax, config.graine);
     const double debut = maintenantMs();
     ecoute->definirOrigine (debut);
@@ -84,6 +86,7 @@ bool Session::jouer (double secondes)
             + " en retard | latence " + juce::String (instance->getLatencySamples()));
     ecrire ("niveau entree: " + traitement.entree.texte());
     ecrire ("niveau sortie: " + traitement.sortie.texte());
+    afficherFenetres (traitement);
     ecoute->definirOrigine (debutOutil);
     return reussi;
 }
