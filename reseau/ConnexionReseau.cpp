@@ -1,29 +1,21 @@
 #include "reseau/ConnexionReseau.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include "reseau/SocketSysteme.h"
 
-#include <cerrno>
 #include <cmath>
 
 namespace morvell::reseau
 {
-// Lets callbacks posted to the message thread find out whether their connection still takes them.
+// Lets callbacks posted to the message thread find out whether their connection still takes them, and
+// counts the frames that wait there.
 struct ConnexionReseau::Garde
 {
-    explicit Garde (ConnexionReseau& c) : connexion (c) {}
-
     template <typename Fn>
     void siSure (Fn&& fn)
     {
         const juce::ScopedLock l (verrou);
         if (sure)
-            fn (connexion);
+            fn();
     }
 
     void rendre (bool s)
@@ -33,43 +25,36 @@ struct ConnexionReseau::Garde
     }
 
     juce::CriticalSection verrou;
-    ConnexionReseau& connexion;
     bool sure = false;
+    std::atomic<int> enFile { 0 };
+    juce::WaitableEvent place; // a queued frame was taken, or the reader must stop
 };
 
 struct ConnexionReseau::Rappel : public juce::MessageManager::MessageBase
 {
-    enum class Genre
+    Rappel (std::shared_ptr<Garde> g, std::function<void()> f, bool c)
+        : garde (std::move (g)), fn (std::move (f)), compte (c)
     {
-        connexion,
-        perte,
-        message
-    };
-
-    Rappel (std::shared_ptr<Garde> g, Genre k, juce::MemoryBlock c)
-        : garde (std::move (g)), genre (k), charge (std::move (c))
-    {
+        if (compte)
+            ++garde->enFile;
     }
 
-    void messageCallback() override { executer (*garde, genre, charge); }
-
-    static void executer (Garde& g, Genre genre, const juce::MemoryBlock& charge)
+    // Taken or thrown away (a message loop that stops deletes what it still holds): a place either way.
+    ~Rappel() override
     {
-        g.siSure (
-            [&] (ConnexionReseau& c)
-            {
-                switch (genre)
-                {
-                    case Genre::connexion: c.connectionMade(); break;
-                    case Genre::perte: c.connectionLost(); break;
-                    case Genre::message: c.messageReceived (charge); break;
-                }
-            });
+        fn = nullptr;
+        if (compte)
+        {
+            --garde->enFile;
+            garde->place.signal();
+        }
     }
+
+    void messageCallback() override { garde->siSure (fn); }
 
     std::shared_ptr<Garde> garde;
-    Genre genre;
-    juce::MemoryBlock charge;
+    std::function<void()> fn;
+    const bool compte;
 };
 
 class ConnexionReseau::Lecteur : public juce::Thread
@@ -83,7 +68,7 @@ private:
 };
 
 ConnexionReseau::ConnexionReseau (bool rappelsSurFilMessages, juce::uint32 numero)
-    : surFilMessages (rappelsSurFilMessages), numeroEntete (numero), garde (std::make_shared<Garde> (*this)),
+    : surFilMessages (rappelsSurFilMessages), numeroEntete (numero), garde (std::make_shared<Garde>()),
       lecteur (std::make_unique<Lecteur> (*this))
 {
 }
@@ -107,49 +92,20 @@ juce::MemoryBlock ConnexionReseau::construireTrame (juce::uint32 numero, const j
     return trame;
 }
 
-bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, int delaiMs)
+bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, int delaiMs, int portLocal)
 {
     disconnect (Notifier::non);
-
-    sockaddr_in cible {};
-    cible.sin_family = AF_INET;
-    cible.sin_port = htons ((uint16_t) port);
-    if (port <= 0 || port > 65535 || ::inet_pton (AF_INET, adresse.toRawUTF8(), &cible.sin_addr) != 1)
+    const auto d = systeme::connecter (adresse.toRawUTF8(), port, delaiMs, portLocal);
+    if (d == systeme::aucun)
         return false;
-
-    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-
-    int r = ::connect (fd, reinterpret_cast<sockaddr*> (&cible), sizeof (cible));
-    if (r != 0 && errno == EINPROGRESS)
+    // Nobody listens on that port, and while this lasted a leader that starts later could not take it;
+    // the reset leaves nothing behind that would still hold it.
+    if (systeme::connecteASoiMeme (d))
     {
-        const auto limite = juce::Time::getMillisecondCounterHiRes() + delaiMs;
-        for (;;)
-        {
-            const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
-            pollfd p { fd, POLLOUT, 0 };
-            const int pret = reste > 0 ? ::poll (&p, 1, reste) : 0;
-            if (pret < 0 && errno == EINTR)
-                continue;
-            int erreur = -1;
-            socklen_t l = sizeof (erreur);
-            if (pret > 0)
-                ::getsockopt (fd, SOL_SOCKET, SO_ERROR, &erreur, &l);
-            r = erreur == 0 ? 0 : -1;
-            break;
-        }
-    }
-    if (r != 0)
-    {
-        ::close (fd);
+        systeme::abandonner (d);
         return false;
     }
-
-    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
-    const int un = 1;
-    ::setsockopt (fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof (un));
-    initialiserAvecSocket (fd);
+    initialiserAvecSocket (d);
     return true;
 }
 
@@ -165,17 +121,16 @@ void ConnexionReseau::initialiserAvecSocket (int descripteur)
 void ConnexionReseau::disconnect (Notifier notifier)
 {
     std::lock_guard<std::mutex> l (verrouDeconnexion);
-    const int fd = socket.load();
+    const int d = socket.load();
     lecteur->signalThreadShouldExit();
-    if (fd >= 0)
-        ::shutdown (fd, SHUT_RDWR);
+    garde->place.signal();
+    systeme::couper (d);
     if (juce::Thread::getCurrentThread() != lecteur.get())
         lecteur->stopThread (-1);
     {
         std::lock_guard<std::mutex> e (verrouEnvoi);
-        if (fd >= 0)
-            ::close (fd);
-        socket = -1;
+        systeme::fermer (d);
+        socket = systeme::aucun;
         ouverte = false;
     }
     if (notifier == Notifier::oui)
@@ -193,8 +148,8 @@ bool ConnexionReseau::sendMessage (const juce::MemoryBlock& charge)
 {
     const auto trame = construireTrame (numeroEntete, charge);
     std::lock_guard<std::mutex> l (verrouEnvoi);
-    const int fd = socket.load();
-    if (fd < 0 || ! ouverte)
+    const int d = socket.load();
+    if (d < 0 || ! ouverte)
         return false;
 
     const auto* octets = static_cast<const char*> (trame.getData());
@@ -203,52 +158,43 @@ bool ConnexionReseau::sendMessage (const juce::MemoryBlock& charge)
     const auto limite = juce::Time::getMillisecondCounterHiRes() + delaiEnvoiMs;
     while (envoyes < total)
     {
-        const auto n = ::send (fd, octets + envoyes, total - envoyes, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const auto n = systeme::envoyer (d, octets + envoyes, total - envoyes);
         if (n > 0)
         {
             envoyes += (size_t) n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        {
-            const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
-            if (reste <= 0)
-                break;
-            pollfd p { fd, POLLOUT, 0 };
-            ::poll (&p, 1, reste);
-            continue;
-        }
-        break;
+        const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
+        if (n != systeme::ilFautAttendre || reste <= 0)
+            break;
+        systeme::attendreEcriture (d, reste);
     }
     if (envoyes == total)
         return true;
 
     // The reader then sees the end of the stream and reports the loss.
     ouverte = false;
-    ::shutdown (fd, SHUT_RDWR);
+    systeme::couper (d);
     return false;
 }
 
 ConnexionReseau::Lecture ConnexionReseau::lireExactement (void* destination, size_t n, size_t& lus)
 {
-    const int fd = socket.load();
+    const int d = socket.load();
     lus = 0;
     while (lus < n)
     {
         if (lecteur->threadShouldExit())
             return Lecture::arret;
-        pollfd p { fd, POLLIN, 0 };
-        const int pret = ::poll (&p, 1, 100);
-        if (pret == 0 || (pret < 0 && errno == EINTR))
+        const auto attente = systeme::attendreLecture (d, 100);
+        if (attente == systeme::Attente::delai)
             continue;
-        if (pret < 0)
+        if (attente == systeme::Attente::erreur)
             return Lecture::fermee;
-        const auto recus = ::recv (fd, static_cast<char*> (destination) + lus, n - lus, MSG_DONTWAIT);
+        const auto recus = systeme::recevoir (d, static_cast<char*> (destination) + lus, n - lus);
         if (recus > 0)
             lus += (size_t) recus;
-        else if (recus == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+        else if (recus != systeme::ilFautAttendre)
             return Lecture::fermee;
     }
     return Lecture::complete;
@@ -278,7 +224,7 @@ ConnexionReseau::Lecture ConnexionReseau::viderJusquALaFin()
         if (r != Lecture::complete)
             return r;
         // Drain whatever else is already there without waiting for a full buffer.
-        while (::recv (socket.load(), tampon, sizeof (tampon), MSG_DONTWAIT) > 0)
+        while (systeme::recevoir (socket.load(), tampon, sizeof (tampon)) > 0)
         {
         }
     }
@@ -314,7 +260,7 @@ void ConnexionReseau::lire()
                 r = lireExactement (charge.getData(), charge.getSize(), lus);
                 // A payload cut short by the close goes out zero-filled, then the loss is reported.
                 if (r != Lecture::arret)
-                    livrer (std::move (charge));
+                    trameRecue (std::move (charge));
             }
             if (r == Lecture::complete)
                 continue;
@@ -323,36 +269,55 @@ void ConnexionReseau::lire()
         {
             // Later sends then fail at once instead of filling the socket's buffer.
             ouverte = false;
-            ::shutdown (socket.load(), SHUT_RDWR);
+            systeme::couper (socket.load());
             signalerPerte();
         }
         return;
     }
 }
 
+void ConnexionReseau::messageReceived (const juce::MemoryBlock&) {}
+
+void ConnexionReseau::trameRecue (juce::MemoryBlock charge)
+{
+    mettreEnFile ([this, c = std::move (charge)] { messageReceived (c); });
+}
+
+bool ConnexionReseau::mettreEnFile (std::function<void()> fn)
+{
+    if (! surFilMessages)
+    {
+        garde->siSure (fn);
+        return true;
+    }
+    while (garde->enFile.load() >= fileMax)
+    {
+        if (lecteur->threadShouldExit())
+            return false;
+        garde->place.wait (100);
+    }
+    poster (std::move (fn), true);
+    return true;
+}
+
 void ConnexionReseau::signalerConnexion()
 {
     if (! rappelConnexion.exchange (true))
-        appeler ((int) Rappel::Genre::connexion, {});
+        poster ([this] { connectionMade(); }, false);
 }
 
 void ConnexionReseau::signalerPerte()
 {
     if (rappelConnexion.exchange (false))
-        appeler ((int) Rappel::Genre::perte, {});
+        poster ([this] { connectionLost(); }, false);
 }
 
-void ConnexionReseau::livrer (juce::MemoryBlock charge)
-{
-    appeler ((int) Rappel::Genre::message, std::move (charge));
-}
-
-// Reader thread, or the thread that connects: the callback goes to the message thread when asked.
-void ConnexionReseau::appeler (int genre, juce::MemoryBlock charge)
+// The callback goes to the message thread when asked, otherwise it runs here and now.
+void ConnexionReseau::poster (std::function<void()> fn, bool compte)
 {
     if (surFilMessages)
-        (new Rappel (garde, (Rappel::Genre) genre, std::move (charge)))->post();
+        (new Rappel (garde, std::move (fn), compte))->post();
     else
-        Rappel::executer (*garde, (Rappel::Genre) genre, charge);
+        garde->siSure (fn);
 }
 } // namespace morvell::reseau

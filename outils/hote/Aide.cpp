@@ -28,7 +28,9 @@ Actions :
   --generer FICHIER.wav   écrit le signal d'entrée (sans plug-in)
   --rendre FICHIER.wav    fait passer le signal par le plug-in, hors temps réel, et donne les niveaux
   --jouer SECONDES        fait tourner le plug-in en temps réel (le signal en boucle), boucle de
-                          messages vivante, en signalant les changements de paramètres et de latence
+                          messages vivante, en signalant les changements de paramètres et de latence ;
+                          donne ensuite le plus long tour de la boucle de messages (temps de
+                          processeur) et la mémoire la plus haute du processus
   --fenetre SECONDES      ouvre l'éditeur du plug-in (la vue VST3 qu'un hôte intègre) dans une vraie
                           fenêtre, le signal joué en temps réel, puis la ferme pendant que l'audio tourne ;
                           donne la taille de la vue, la durée de fermeture et la mémoire du processus

@@ -2,10 +2,12 @@
 
 #include "reseau/ConnexionReseau.h"
 #include "reseau/ServeurReseau.h"
+#include "reseau/SocketSysteme.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using morvell::reseau::ConnexionReseau;
@@ -22,19 +24,25 @@ struct ConnexionEssai : public ConnexionReseau
     void connectionLost() override { ++perdues; }
     void messageReceived (const juce::MemoryBlock& m) override
     {
-        recus.emplace_back (static_cast<const char*> (m.getData()), m.getSize());
+        recus.emplace_back (static_cast<const char*> (m.getData()), std::min (m.getSize(), garder));
         if (surLeMessage)
             surLeMessage();
     }
 
     std::atomic<int> faites { 0 }, perdues { 0 };
-    std::vector<std::string> recus;
+    std::vector<std::string> recus; // each payload's first garder bytes
+    size_t garder = std::numeric_limits<size_t>::max();
     std::function<void()> surLeMessage;
 };
 
 juce::MemoryBlock bloc (const std::string& s)
 {
     return juce::MemoryBlock (s.data(), s.size());
+}
+
+int portLibre()
+{
+    return essai::EcouteBrute (0).port;
 }
 } // namespace
 
@@ -192,4 +200,77 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
     EXPECT_GE (duree, 200.0);
     EXPECT_LT (duree, 1000.0);
+}
+
+// Counts the frames that its reader has taken off the socket.
+struct ConnexionComptee : public ConnexionEssai
+{
+    ~ConnexionComptee() override { disconnect (Notifier::non); }
+    void trameRecue (juce::MemoryBlock charge) override
+    {
+        ++lues;
+        ConnexionEssai::trameRecue (std::move (charge));
+    }
+    std::atomic<int> lues { 0 };
+};
+
+// The message loop does not run, so nothing takes the frames: the reader stops reading once fileMax wait
+// for the message thread (the next one in its hands), and TCP then holds the peer back rather than the
+// process's memory growing. When the loop runs again, every frame comes, in order.
+TEST (ConnexionReseau, fileBorneeRetientLePair)
+{
+    essai::EcouteBrute ecoute (0);
+    ConnexionComptee c;
+    c.garder = 8;
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    auto pair = ecoute.accepter();
+    ASSERT_NE (pair, nullptr);
+
+    constexpr int total = 100;
+    const std::string remplissage (65536, ' ');
+    std::thread ecrivain (
+        [&]
+        {
+            for (int i = 0; i < total; ++i)
+                pair->ecrireTrame (juce::String (i).paddedLeft ('0', 8).toStdString() + remplissage);
+        });
+
+    const int plafond = ConnexionReseau::fileMax + 1;
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (c.lues < plafond && juce::Time::getMillisecondCounterHiRes() < fin)
+        juce::Thread::sleep (5);
+    juce::Thread::sleep (300); // time for the reader to go on, if it did not stop
+    EXPECT_EQ (c.lues, plafond);
+    EXPECT_TRUE (c.recus.empty());
+
+    EXPECT_TRUE (essai::attendre ([&] { return (int) c.recus.size() == total; }, 30000));
+    ecrivain.join();
+    ASSERT_EQ ((int) c.recus.size(), total);
+    for (int i = 0; i < total; ++i)
+        ASSERT_EQ (c.recus[(size_t) i], juce::String (i).paddedLeft ('0', 8).toStdString());
+    EXPECT_EQ (c.perdues, 0);
+}
+
+// TCP connects a socket to itself when it is bound to the port it connects to and nobody listens there.
+// Such a connection is refused, and closed so that a leader can listen on the port at once.
+TEST (ConnexionReseau, connexionASoiMemeRefusee)
+{
+    namespace systeme = morvell::reseau::systeme;
+    ConnexionEssai c;
+    const int port = portLibre();
+    EXPECT_FALSE (c.connectToSocket ("127.0.0.1", port, 250, port));
+    EXPECT_FALSE (c.isConnected());
+    EXPECT_EQ (c.faites, 0);
+    EXPECT_TRUE (essai::EcouteBrute (port).ouverte()); // nothing left that keeps a leader from the port
+
+    // What it refused: the same attempt, on another free port, below the connection.
+    const int autre = portLibre();
+    const auto d = systeme::connecter ("127.0.0.1", autre, 250, autre);
+    ASSERT_NE (d, systeme::aucun);
+    EXPECT_TRUE (systeme::connecteASoiMeme (d));
+    systeme::fermer (d);
+
+    essai::EcouteBrute ecoute (0);
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    EXPECT_TRUE (essai::attendre ([&] { return c.faites == 1; }));
 }
