@@ -75,14 +75,20 @@ void Egaliseur::preparerDetecteur (int index, DetecteurCloche& d)
 void Egaliseur::reglerDetecteur (int index, DetecteurCloche& d)
 {
     const auto& courant = etages[(size_t) index].courant;
-    const double f = std::exp2 (courant.log2Freq);
     const double g = tangente (index, courant.log2Freq); // tan(π·f / fs)
+    const double f = termes[(size_t) index].f;
     d.k = 1.0 / facteurQ (index, courant.log2Q);
     d.a1 = 1.0 / ((d.k + g) * g + 1.0);
     d.a2 = d.a1 * g;
     d.a3 = d.a2 * g;
-    // 10 ms, or two periods of the bell's frequency when that is shorter.
-    d.coefEnveloppe = 1.0 - std::exp (-1.0 / (std::min (0.01, 2.0 / f) * frequence));
+    // 10 ms, or two periods of the bell's frequency when that is shorter; unchanged while it stays put.
+    const double duree = std::min (0.01, 2.0 / f);
+    auto& derniere = dureeEnveloppe[(size_t) (index - 3)];
+    if (duree != derniere)
+    {
+        derniere = duree;
+        d.coefEnveloppe = 1.0 - std::exp (-1.0 / (duree * frequence));
+    }
     d.log2FreqDetecteur = courant.log2Freq;
     d.log2QDetecteur = courant.log2Q;
 }

@@ -51,7 +51,8 @@ void Egaliseur::preparer (double fs, int bloc, int)
         d = DetecteurCloche {};
     // The tangent terms depend on the rate: nothing cached survives a preparation.
     for (auto& t : termes)
-        t = { inconnu, 0.0, inconnu, 1.0, inconnu, 1.0 };
+        t = { inconnu, 0.0, 0.0, inconnu, 1.0, inconnu, 1.0 };
+    dureeEnveloppe.fill (inconnu);
 
     CiblesEtages cibles;
     volumeDb = volumeCibleDb = ciblesEtages (ReglagesEQ {}, frequence, cibles);
@@ -98,9 +99,15 @@ double Egaliseur::tangente (int index, double log2Freq)
     {
         const int jumeau = index == 0 ? 1 : index == 1 ? 0 : index == 7 ? 8 : index == 8 ? 7 : -1;
         if (jumeau >= 0 && termes[(size_t) jumeau].log2Freq == log2Freq)
+        {
+            t.f = termes[(size_t) jumeau].f;
             t.g0 = termes[(size_t) jumeau].g0;
+        }
         else
-            t.g0 = termeFrequence (log2Freq, frequence);
+        {
+            t.f = std::exp2 (log2Freq);
+            t.g0 = termeFrequenceHz (t.f, frequence);
+        }
         t.log2Freq = log2Freq;
     }
     return t.g0;

@@ -91,7 +91,7 @@ private:
     // Last transcendental terms of a stage, recomputed only when their input moves.
     struct Termes
     {
-        double log2Freq, g0, log2Q, q, gainDb, a;
+        double log2Freq, f, g0, log2Q, q, gainDb, a;
     };
 
     bool avancerLissage (EtageEQ& etage, int pas);
@@ -121,6 +121,7 @@ private:
     // Each stage's fixed coefficients in state-space form (same states s1, s2), set by majEtage.
     std::array<ReponseEQ::Section, nombreEtages> sections {};
     std::array<Termes, nombreEtages> termes {};
+    std::array<double, 3> dureeEnveloppe {}; // the time constant behind each detector's coefEnveloppe
     std::array<Curseur, nombreEtages> curseurs {};
     std::array<LignesEtage, nombreEtages> lignes {};
 };

@@ -61,6 +61,11 @@ struct DetecteurBande
 
 namespace passes
 {
+// The loops run in the AVX encoding where the processor has it, else in SSE2; both give the same results bit
+// for bit. Tests switch AVX off to compare them; set before processing, not during.
+bool avxEnService() noexcept;
+void autoriserAvx (bool oui) noexcept;
+
 // Fixed stages in state-space form over m samples: y = c1·s1 + c2·s2 + d·x,
 // s1 <- a11·s1 + a12·s2 + b1·x, s2 <- a21·s1 + a22·s2 + b2·x. nombre is 1 .. nombreEtages.
 void fixes (int nbCanaux, int nombre, const ReponseEQ::Section* sections, EtatsEtage* etats, double* canal0,
