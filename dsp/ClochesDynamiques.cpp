@@ -2,6 +2,10 @@
 // its squared output, and every 16 samples an amount that scales the bell's gain.
 #include "dsp/Egaliseur.h"
 
+#include "dsp/Assainir.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,14 +13,7 @@ namespace vexalune
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double plancher = 1.0e-30;
-
-inline void assainir (double& a, double& b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b) || (std::abs (a) < plancher && std::abs (b) < plancher))
-        a = b = 0.0;
-}
 
 // Moves v towards its target by c and lands on it once within the tolerance.
 inline void glisser (double& v, double cible, double c, double tolerance) noexcept
@@ -47,13 +44,13 @@ void Egaliseur::redemarrerDetecteurs()
     for (size_t b = 0; b < 3; ++b)
     {
         auto& d = detecteurs[b];
-        auto& e = etages[3 + b];
+        auto& e = etages[(size_t) etage::cloche ((int) b)];
         d.dynCourant = d.dynCible;
         d.actif = false;
         if (d.dynCible > 0.0)
         {
-            preparerDetecteur ((int) (3 + b), d);
-            e.coefs = d.coefsFin = d.coefsDebut = gainCloche ((int) (3 + b), d);
+            preparerDetecteur (etage::cloche ((int) b), d);
+            e.coefs = d.coefsFin = d.coefsDebut = gainCloche (etage::cloche ((int) b), d);
         }
     }
 }
@@ -83,7 +80,7 @@ void Egaliseur::reglerDetecteur (int index, DetecteurCloche& d)
     d.a3 = d.a2 * g;
     // 10 ms, or two periods of the bell's frequency when that is shorter; unchanged while it stays put.
     const double duree = std::min (0.01, 2.0 / f);
-    auto& derniere = dureeEnveloppe[(size_t) (index - 3)];
+    auto& derniere = dureeEnveloppe[(size_t) (index - etage::premiereCloche)];
     if (duree != derniere)
     {
         derniere = duree;
@@ -161,7 +158,7 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
     int nombre = 0;
     for (int b = 0; b < 3; ++b)
     {
-        if (curseurs[(size_t) (3 + b)].source != Source::dynamique)
+        if (curseurs[(size_t) etage::cloche (b)].source != Source::dynamique)
             continue;
         const auto& d = detecteurs[(size_t) b];
         auto& l = locaux[nombre];
@@ -186,14 +183,14 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
                 const int b = actives[i];
                 auto& d = detecteurs[(size_t) b];
                 d.puissance = locaux[i].puissance;
-                if (majCloche (3 + b, d))
+                if (majCloche (etage::cloche (b), d))
                 {
                     ++i;
                     continue;
                 }
                 // majCloche emptied the detector; the bell goes on as a static stage from here.
-                curseurs[(size_t) (3 + b)] = { Source::glisse, {}, {}, 0, 0, false };
-                fait[3 + b] = q;
+                curseurs[(size_t) etage::cloche (b)] = { Source::glisse, {}, {}, 0, 0, false };
+                fait[etage::cloche (b)] = q;
                 --nombre;
                 actives[i] = actives[nombre];
                 locaux[i] = locaux[nombre];
@@ -205,8 +202,9 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
         {
             const int b = actives[i];
             const auto& d = detecteurs[(size_t) b];
-            lignes[(size_t) (3 + b)].ecrireInterpolees (q, r, d.coefsDebut, d.coefsFin, pos, 1.0 / 16.0, plancher);
-            curseurs[(size_t) (3 + b)].lignesFixes = false;
+            lignes[(size_t) etage::cloche (b)].ecrireInterpolees (q, r, d.coefsDebut, d.coefsFin, pos, 1.0 / 16.0,
+                                                                  plancher);
+            curseurs[(size_t) etage::cloche (b)].lignesFixes = false;
             auto& l = locaux[i];
             l.a1 = d.a1;
             l.a2 = d.a2;
@@ -231,7 +229,7 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
             d.etat2[c] = l.e2[c];
         }
         d.puissance = (std::isfinite (l.puissance) && l.puissance > plancher) ? l.puissance : 0.0;
-        fait[3 + b] = n;
+        fait[etage::cloche (b)] = n;
     }
 }
 

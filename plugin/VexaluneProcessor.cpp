@@ -17,21 +17,25 @@ VexaluneProcessor::VexaluneProcessor()
 
     for (auto* id : vexalune::tableIdsParametres)
         valeursBrutes.push_back (apvts.getRawParameterValue (id));
-    brutPhase = apvts.getRawParameterValue ("phase");
-    brutPan = apvts.getRawParameterValue ("pan");
+    brutPhase = apvts.getRawParameterValue (vexalune::ids::phase);
+    brutPan = apvts.getRawParameterValue (vexalune::ids::pan);
     jassert (brutPhase != nullptr && brutPan != nullptr);
 
-    apvts.addParameterListener ("phase", this);
+    apvts.addParameterListener (vexalune::ids::phase, this);
 
-    filMesure = std::make_unique<FilMesure> (*this);
+    filMesure =
+        std::make_unique<FilMesure> (liensMesure(), [this] (const juce::var& message) { membre.envoyer (message); });
     filMesure->startThread (juce::Thread::Priority::low);
 
     relierReseau (membre, apvts);
+
+    autoReglage.analyse = [this] (const juce::AudioBuffer<float>& audio, double frequence)
+    { return analyseAuto (audio, frequence); };
 }
 
 VexaluneProcessor::~VexaluneProcessor()
 {
-    apvts.removeParameterListener ("phase", this);
+    apvts.removeParameterListener (vexalune::ids::phase, this);
     cancelPendingUpdate();
     filMesure->stopThread (2000);
 }
@@ -120,6 +124,22 @@ vexalune::ReglagesEQ VexaluneProcessor::lireReglagesEQ() const
 vexalune::ReglagesComp VexaluneProcessor::lireReglagesComp() const
 {
     return vexalune::reglagesCompDepuis (valeursBrutes);
+}
+
+VexaluneProcessor::FilMesure::Liens VexaluneProcessor::liensMesure()
+{
+    return { anneauMesure,
+             frequenceMesure,
+             canauxMesure,
+             compteurPreparation,
+             gainsDynamiques,
+             membre.relie,
+             [this] { return compresseur.releverStatistiques(); },
+             [this] (const vexalune::BilanMesure& b)
+             {
+                 const juce::SpinLock::ScopedLockType verrou (verrouBilan);
+                 bilan = b;
+             } };
 }
 
 vexalune::BilanMesure VexaluneProcessor::lireMesures() const

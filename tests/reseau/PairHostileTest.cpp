@@ -3,6 +3,7 @@
 // nothing it should not, staying in step or reconnecting.
 #include "OutilsReseau.h"
 
+#include "dsp/IdsParametres.h"
 #include "plugin/VexaluneProcessor.h"
 #include "reseau/Json.h"
 #include "reseau/Messages.h"
@@ -11,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+namespace ids = vexalune::ids;
 
 using essai::attendre;
 
@@ -71,8 +74,8 @@ protected:
     bool marquer()
     {
         const float cible = (float) (++marques) - 50.0f;
-        pair->ecrireTrame (texteOctets (morvell::reseau::messageReglerBrut ("pan", cible)));
-        return attendre ([&] { return processeur->apvts.getRawParameterValue ("pan")->load() == cible; });
+        pair->ecrireTrame (texteOctets (morvell::reseau::messageReglerBrut (ids::pan, cible)));
+        return attendre ([&] { return processeur->apvts.getRawParameterValue (ids::pan)->load() == cible; });
     }
 
     static std::string texteOctets (const juce::var& message)
@@ -137,7 +140,7 @@ TEST_F (PairHostile, tableDesTramesHostiles)
         auto attendu = valeurs (*processeur);
         if (c.parametre != nullptr)
             attendu[(size_t) indexDe (*processeur, c.parametre)] = c.normalise;
-        const size_t pan = (size_t) indexDe (*processeur, "pan");
+        const size_t pan = (size_t) indexDe (*processeur, ids::pan);
 
         ASSERT_TRUE (pair->ecrire (c.octets));
         if (c.fermer)
