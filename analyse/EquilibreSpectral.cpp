@@ -11,7 +11,27 @@ namespace vexalune
 {
 namespace
 {
+// One group of butterflies: the halves never overlap, so the loop runs on vectors.
+template <typename = void>
+inline void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
+                            double* __restrict imB, const double* __restrict wr, const double* __restrict wi, int K)
+{
+    for (int i = 0; i < K; ++i)
+    {
+        const double tr = wr[i] * reB[i] - wi[i] * imB[i];
+        const double ti = wr[i] * imB[i] + wi[i] * reB[i];
+        reB[i] = reA[i] - tr;
+        imB[i] = imA[i] - ti;
+        reA[i] += tr;
+        imA[i] += ti;
+    }
 }
+
+void papillons (double* reA, double* imA, double* reB, double* imB, const double* wr, const double* wi, int K)
+{
+    papillonsCorps (reA, imA, reB, imB, wr, wi, K);
+}
+} // namespace
 
 void MesurePiste::preparerSpectre()
 {
@@ -108,17 +128,7 @@ void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
         {
             double* reA = re.data() + debut;
             double* imA = im.data() + debut;
-            double* reB = reA + K;
-            double* imB = imA + K;
-            for (int i = 0; i < K; ++i)
-            {
-                const double tr = wr[i] * reB[i] - wi[i] * imB[i];
-                const double ti = wr[i] * imB[i] + wi[i] * reB[i];
-                reB[i] = reA[i] - tr;
-                imB[i] = imA[i] - ti;
-                reA[i] += tr;
-                imA[i] += ti;
-            }
+            papillons (reA, imA, reA + K, imA + K, wr, wi, K);
         }
     }
 }

@@ -152,6 +152,9 @@ void MesurePiste::preparer (double frequence, int canauxDemandes)
     pasCourte = auMoinsUn ((double) longueurCourte * 0.34 + 0.5);
     for (auto& anneau : anneauxPonderes)
         anneau.assign ((size_t) longueurCourte, 0.0f);
+    grain = std::gcd (std::gcd (longueurMomentane, pasMomentane), std::gcd (longueurCourte, pasCourte));
+    for (auto& sommes : sommesGrains)
+        sommes.assign ((size_t) (longueurCourte / grain), 0.0);
 
     preparerSpectre();
 
@@ -176,6 +179,11 @@ void MesurePiste::reinitialiser()
         std::fill (std::begin (historiquePic[c]), std::end (historiquePic[c]), 0.0f);
     }
     positionPonderee = 0;
+    for (auto& sommes : sommesGrains)
+        std::fill (sommes.begin(), sommes.end(), 0.0);
+    sommeGrainEnCours = {};
+    positionGrain = 0;
+    remplissageGrain = 0;
     blocsMomentanes.clear();
     blocsCourts.clear();
     picTotal = 0.0;
@@ -239,10 +247,23 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
                 plateau.effacer();
                 passeHaut.effacer();
             }
-            anneauxPonderes[(size_t) c][(size_t) positionPonderee] = (float) y;
+            const float pondere = (float) y;
+            anneauxPonderes[(size_t) c][(size_t) positionPonderee] = pondere;
+            sommeGrainEnCours[(size_t) c] += (double) pondere * (double) pondere;
         }
         if (++positionPonderee == longueurCourte)
             positionPonderee = 0;
+        if (++remplissageGrain == grain)
+        {
+            for (int c = 0; c < canaux; ++c)
+            {
+                sommesGrains[(size_t) c][(size_t) positionGrain] = sommeGrainEnCours[(size_t) c];
+                sommeGrainEnCours[(size_t) c] = 0.0;
+            }
+            if (++positionGrain == (int32_t) sommesGrains[0].size())
+                positionGrain = 0;
+            remplissageGrain = 0;
+        }
 
         for (int c = 0; c < canaux; ++c)
         {
@@ -276,12 +297,12 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
         const int64_t compte = ++echantillons;
         if (compte == prochainMomentane)
         {
-            blocsMomentanes.push_back (puissanceBloc (longueurMomentane));
+            blocsMomentanes.push_back (puissanceGrains (longueurMomentane));
             prochainMomentane += pasMomentane;
         }
         if (compte == prochainCourt)
         {
-            blocsCourts.push_back (puissanceBloc (longueurCourte));
+            blocsCourts.push_back (puissanceGrains (longueurCourte));
             prochainCourt += pasCourte;
         }
         if (compte == prochaineTrame)
@@ -320,6 +341,29 @@ double MesurePiste::puissanceBloc (int n) const
         {
             const double v = anneau[(size_t) i];
             somme += v * v;
+        }
+        total += somme / (double) n;
+    }
+    return total;
+}
+
+double MesurePiste::puissanceGrains (int n) const
+{
+    const auto nombre = (int32_t) sommesGrains[0].size();
+    const int32_t k = n / grain;
+    int32_t debut = positionGrain - k;
+    if (debut < 0)
+        debut += nombre;
+    double total = 0.0;
+    for (int c = 0; c < canaux; ++c)
+    {
+        const auto& sommes = sommesGrains[(size_t) c];
+        double somme = 0.0;
+        for (int32_t i = 0, j = debut; i < k; ++i)
+        {
+            somme += sommes[(size_t) j];
+            if (++j == nombre)
+                j = 0;
         }
         total += somme / (double) n;
     }
