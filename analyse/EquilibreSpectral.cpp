@@ -11,10 +11,16 @@ namespace vexalune
 {
 namespace
 {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VEXALUNE_AVX 1
+#define EN_LIGNE inline __attribute__ ((always_inline))
+#else
+#define EN_LIGNE inline
+#endif
+
 // One group of butterflies: the halves never overlap, so the loop runs on vectors.
-template <typename = void>
-inline void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
-                            double* __restrict imB, const double* __restrict wr, const double* __restrict wi, int K)
+EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
+                              double* __restrict imB, const double* __restrict wr, const double* __restrict wi, int K)
 {
     for (int i = 0; i < K; ++i)
     {
@@ -27,8 +33,34 @@ inline void papillonsCorps (double* __restrict reA, double* __restrict imA, doub
     }
 }
 
+#if VEXALUNE_AVX
+// The same operations in the AVX encoding (no fused multiply-add): the same results, four at a time.
+__attribute__ ((target ("avx"))) void papillonsAvx (double* reA, double* imA, double* reB, double* imB,
+                                                    const double* wr, const double* wi, int K)
+{
+    papillonsCorps (reA, imA, reB, imB, wr, wi, K);
+}
+
+bool avxPresent()
+{
+    static const bool present = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+    return present;
+}
+#endif
+
 void papillons (double* reA, double* imA, double* reB, double* imB, const double* wr, const double* wi, int K)
 {
+#if VEXALUNE_AVX
+    if (K >= 4 && avxPresent())
+    {
+        papillonsAvx (reA, imA, reB, imB, wr, wi, K);
+        return;
+    }
+#endif
     papillonsCorps (reA, imA, reB, imB, wr, wi, K);
 }
 } // namespace
