@@ -104,5 +104,11 @@ private:
     double crete (double pic) const;
     // Power of the last n samples from the grain sums; n a multiple of grain, at a grain boundary.
     double puissanceGrains (int n) const;
+    void accumulerStereo (const float* gauche, const float* droite, int n);
+    // One K-weighted sample of channel c into its ring and grain sum.
+    void ranger (int c, float pondere);
+    void retenirPic (double m);
+    // The work common to every channel count once a sample's channels are done.
+    void finEchantillon (float milieu);
 };
 } // namespace vexalune
