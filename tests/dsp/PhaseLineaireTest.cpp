@@ -335,8 +335,10 @@ TEST (PhaseLineaire, volumeNonNumeriqueVautZeroDb)
 
 TEST (PhaseLineaire, plusieursChangementsRapidesUneConception)
 {
+    // With the designer stopped, the pending slot stays put and can be read without its lock.
     PhaseLineaire moteur;
     moteur.preparer (48000.0, 512, 2, ReglagesEQ());
+    moteur.stopThread (2000);
     ReglagesEQ r;
     for (int i = 1; i <= 5; ++i)
     {
@@ -349,6 +351,7 @@ TEST (PhaseLineaire, plusieursChangementsRapidesUneConception)
     // A volume or threshold change alone asks for nothing.
     PhaseLineaire autre;
     autre.preparer (48000.0, 512, 2, ReglagesEQ());
+    autre.stopThread (2000);
     ReglagesEQ v;
     v.volume = -3.0f;
     v.cloches[0].seuil = -50.0f;
