@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The tests of the code that runs on several threads, built with ThreadSanitizer (build-tsan/), JUCE
-# included: the processor, the instance network and the measuring thread. A suite that starts threads
-# or shares state with the audio thread belongs in the list below (GoogleTest suite names).
+# included: the processor, the linear-phase engine, the instance network and the measuring thread.
+# A suite that starts threads or shares state with the audio thread belongs in the list below
+# (GoogleTest suite names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,10 +10,19 @@ suites=(
   # plugin/
   Processeur TraitementBloc TempsReelPhaseLineaire ModePhase LiaisonReseau EtatSauvegarde
   CompresseurDansBloc Parametres Allocation
+  # dsp/: the linear-phase engine's design thread
+  PhaseLineaire
   # reseau/
   Chef ConnexionReseau MembreEssai PairHostile
   # analyse/
   FilMesure FilMesureHorloge
+)
+# Tests that assert a time bound, which ThreadSanitizer's slowdown (5 to 15 times) breaks on a busy
+# machine; the same threads meet in other tests of the list (the processor's linear-phase suites, the
+# connection's bounded send).
+exclus=(
+  PhaseLineaire.unChangementAtteintLaSortie
+  PairHostile.chefQuiNeLitPlus
 )
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -20,5 +30,8 @@ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 export TSAN_OPTIONS=second_deadlock_stack=1
 cmake --build build-tsan -j"$(nproc)" --target vexalune_tests
 cd build-tsan
-filtre="^($(IFS='|'; echo "${suites[*]}"))\\."
-ctest -j"$(nproc)" -L unitaires -R "$filtre" --output-on-failure --timeout 900
+choisis="^($(IFS='|'; echo "${suites[*]}"))\\."
+ecartes="^($(IFS='|'; echo "${exclus[*]//./\\.}"))\$"
+# Half the cores: every test runs several busy threads, and a thread that misses its stop deadline is
+# killed by JUCE, which shows up as false races.
+ctest -j"$(( ($(nproc) + 1) / 2 ))" -L unitaires -R "$choisis" -E "$ecartes" --output-on-failure --timeout 900
