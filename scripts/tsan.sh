@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The tests of the code that runs on several threads, built with ThreadSanitizer (build-tsan/), JUCE
-# included: the processor, the linear-phase engine, the instance network and the measuring thread.
-# A suite that starts threads or shares state with the audio thread belongs in the list below
-# (GoogleTest suite names).
+# included: the processor, the linear-phase engine, the instance network, the measuring thread and the
+# automatic setting. A suite that starts threads or shares state with the audio thread belongs in the
+# list below (GoogleTest suite names).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,7 +14,7 @@ suites=(
   PhaseLineaire
   # reseau/
   Chef ConnexionReseau MembreEssai PairHostile
-  # analyse/
+  # analyse/: the measuring thread; the automatic setting's suites go here too
   FilMesure FilMesureHorloge
 )
 # Tests that assert a time bound, which ThreadSanitizer's slowdown (5 to 15 times) breaks on a busy
