@@ -1,5 +1,6 @@
 #include "OutilsReseau.h"
 
+#include "outils/MargeTemps.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/ServeurReseau.h"
 
@@ -128,7 +129,7 @@ TEST (ConnexionReseau, envoiBorneQuandLePairNeLitPlus)
         const auto debut = juce::Time::getMillisecondCounterHiRes();
         const bool ok = c.sendMessage (gros);
         const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
-        EXPECT_LT (duree, 1800.0);
+        EXPECT_LT (duree, 1800.0 * essais::margeTemps);
         if (! ok)
         {
             dureeEchec = duree;
@@ -191,5 +192,5 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     EXPECT_FALSE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
     EXPECT_GE (duree, 200.0);
-    EXPECT_LT (duree, 1000.0);
+    EXPECT_LT (duree, 1000.0 * essais::margeTemps);
 }

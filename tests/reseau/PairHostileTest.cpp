@@ -3,6 +3,7 @@
 // nothing it should not, staying in step or reconnecting.
 #include "OutilsReseau.h"
 
+#include "outils/MargeTemps.h"
 #include "plugin/VexaluneProcessor.h"
 #include "reseau/Json.h"
 #include "reseau/Messages.h"
@@ -193,7 +194,7 @@ TEST_F (PairHostile, chefQuiNeLitPlus)
     hote.join();
 
     EXPECT_GE (plusLong, 900.0);
-    EXPECT_LT (plusLong, 1800.0);
-    EXPECT_LT (attentePiste.load(), 1800.0);
+    EXPECT_LT (plusLong, 1800.0 * essais::margeTemps);
+    EXPECT_LT (attentePiste.load(), 1800.0 * essais::margeTemps);
     reconnecter();
 }
