@@ -17,13 +17,6 @@ suites=(
   # analyse/: the measuring thread; the automatic setting's suites go here too
   FilMesure FilMesureHorloge
 )
-# Tests that assert a time bound, which ThreadSanitizer's slowdown (5 to 15 times) breaks on a busy
-# machine; the same threads meet in other tests of the list (the processor's linear-phase suites, the
-# connection's bounded send).
-exclus=(
-  PhaseLineaire.unChangementAtteintLaSortie
-  PairHostile.chefQuiNeLitPlus
-)
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVEXALUNE_SANITISEURS=thread -DVEXALUNE_OUTILS=OFF
@@ -31,7 +24,6 @@ export TSAN_OPTIONS=second_deadlock_stack=1
 cmake --build build-tsan -j"$(nproc)" --target vexalune_tests
 cd build-tsan
 choisis="^($(IFS='|'; echo "${suites[*]}"))\\."
-ecartes="^($(IFS='|'; echo "${exclus[*]//./\\.}"))\$"
 # Half the cores: every test runs several busy threads, and a thread that misses its stop deadline is
 # killed by JUCE, which shows up as false races.
-ctest -j"$(( ($(nproc) + 1) / 2 ))" -L unitaires -R "$choisis" -E "$ecartes" --output-on-failure --timeout 900
+ctest -j"$(( ($(nproc) + 1) / 2 ))" -L unitaires -R "$choisis" --output-on-failure --timeout 900
