@@ -2,6 +2,8 @@
 #include "analyse/BandesSpectre.h"
 #include "analyse/MesurePiste.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,6 @@ namespace vexalune
 {
 namespace
 {
-constexpr double pi = 3.141592653589793238462643383279502884;
 }
 
 void MesurePiste::preparerSpectre()
@@ -21,7 +22,8 @@ void MesurePiste::preparerSpectre()
 
     fenetre.resize (n);
     for (size_t i = 0; i < n; ++i)
-        fenetre[i] = (float) (0.5 - 0.5 * std::cos (2.0 * pi * (double) i / (double) (n - 1)));
+        fenetre[i] =
+            (float) (0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * (double) i / (double) (n - 1)));
 
     anneauMilieu.assign (n, 0.0f);
     reel.assign (n, 0.0);
@@ -33,8 +35,8 @@ void MesurePiste::preparerSpectre()
     for (int K = 1; K < tailleFft; K *= 2)
         for (int i = 0; i < K; ++i)
         {
-            cosinus[(size_t) (K - 1 + i)] = std::cos (-pi * (double) i / (double) K);
-            sinus[(size_t) (K - 1 + i)] = std::sin (-pi * (double) i / (double) K);
+            cosinus[(size_t) (K - 1 + i)] = std::cos (-juce::MathConstants<double>::pi * (double) i / (double) K);
+            sinus[(size_t) (K - 1 + i)] = std::sin (-juce::MathConstants<double>::pi * (double) i / (double) K);
         }
 
     coefLissage = std::exp (-((double) saut / frequenceAnalyse) / 3.0);

@@ -2,13 +2,20 @@
 
 #include "reseau/Messages.h"
 
-void VexaluneProcessor::FilMesure::run()
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace vexalune
+{
+FilMesure::FilMesure (Liens l, std::function<void (const juce::var&)> e)
+    : juce::Thread ("Vexalune mesure"), liens (std::move (l)), envoi (std::move (e))
+{
+}
+
+void FilMesure::run()
 {
     juce::ScopedNoDenormals sansDenormaux;
-    auto* membre = &processeur->membre;
     Boucle boucle (
-        *processeur, [] { return juce::Time::getMillisecondCounterHiRes(); },
-        [membre] (const juce::var& message) { membre->envoyer (message); });
+        liens, [] { return juce::Time::getMillisecondCounterHiRes(); }, envoi);
 
     while (! threadShouldExit())
     {
@@ -18,9 +25,8 @@ void VexaluneProcessor::FilMesure::run()
     }
 }
 
-juce::var VexaluneProcessor::FilMesure::messageMesures (const vexalune::BilanMesure& bilan,
-                                                        vexalune::StatistiquesReduction reduction,
-                                                        const std::array<float, 3>& cloches)
+juce::var FilMesure::messageMesures (const BilanMesure& bilan, StatistiquesReduction reduction,
+                                     const std::array<float, 3>& cloches)
 {
     morvell::reseau::Mesures m;
     m.lufs = bilan.lufs;
@@ -34,14 +40,13 @@ juce::var VexaluneProcessor::FilMesure::messageMesures (const vexalune::BilanMes
     return morvell::reseau::messageMesures (m);
 }
 
-VexaluneProcessor::FilMesure::Boucle::Boucle (VexaluneProcessor& p, std::function<double()> h,
-                                              std::function<void (const juce::var&)> e)
-    : processeur (p), horloge (std::move (h)), envoi (std::move (e)), gauche ((size_t) tailleLecture, 0.0f),
+FilMesure::Boucle::Boucle (Liens l, std::function<double()> h, std::function<void (const juce::var&)> e)
+    : liens (std::move (l)), horloge (std::move (h)), envoi (std::move (e)), gauche ((size_t) tailleLecture, 0.0f),
       droite ((size_t) tailleLecture, 0.0f)
 {
 }
 
-int VexaluneProcessor::FilMesure::Boucle::pas()
+int FilMesure::Boucle::pas()
 {
     preparerSiBesoin();
     if (prepare)
@@ -54,19 +59,19 @@ int VexaluneProcessor::FilMesure::Boucle::pas()
         // Nothing to measure with yet: drop the audio rather than spin on a full ring.
         viderAnneau();
     }
-    return processeur.anneauMesure.fifo.getNumReady() > 0 ? 0 : attenteVide;
+    return liens.anneau.fifo.getNumReady() > 0 ? 0 : attenteVide;
 }
 
-void VexaluneProcessor::FilMesure::Boucle::preparerSiBesoin()
+void FilMesure::Boucle::preparerSiBesoin()
 {
     // The counter first, then the format: prepareToPlay writes them in the other order.
-    const int compteur = processeur.compteurPreparation.load();
+    const int compteur = liens.compteurPreparation.load();
     if (compteur == dernierCompteur)
         return;
     dernierCompteur = compteur;
 
-    const double frequence = processeur.frequenceMesure.load();
-    const int canaux = processeur.canauxMesure.load();
+    const double frequence = liens.frequence.load();
+    const int canaux = liens.canaux.load();
     if (frequence > 0.0)
     {
         mesure.preparer (frequence, canaux);
@@ -75,16 +80,16 @@ void VexaluneProcessor::FilMesure::Boucle::preparerSiBesoin()
     viderAnneau();
 }
 
-void VexaluneProcessor::FilMesure::Boucle::viderAnneau()
+void FilMesure::Boucle::viderAnneau()
 {
-    auto& fifo = processeur.anneauMesure.fifo;
+    auto& fifo = liens.anneau.fifo;
     for (int n = fifo.getNumReady(); n > 0; n = fifo.getNumReady())
         fifo.finishedRead (n);
 }
 
-void VexaluneProcessor::FilMesure::Boucle::lire()
+void FilMesure::Boucle::lire()
 {
-    auto& anneau = processeur.anneauMesure;
+    auto& anneau = liens.anneau;
     int total = 0;
     while (total < maximumParPassage)
     {
@@ -108,7 +113,7 @@ void VexaluneProcessor::FilMesure::Boucle::lire()
     }
 }
 
-void VexaluneProcessor::FilMesure::Boucle::publier()
+void FilMesure::Boucle::publier()
 {
     const double maintenant = horloge();
     if (! (maintenant - dernierePublication > intervallePublication))
@@ -116,17 +121,15 @@ void VexaluneProcessor::FilMesure::Boucle::publier()
     dernierePublication = maintenant;
 
     const auto bilan = mesure.instantane();
-    const auto reduction = processeur.compresseur.releverStatistiques();
-    {
-        const juce::SpinLock::ScopedLockType verrou (processeur.verrouBilan);
-        processeur.bilan = bilan;
-    }
+    const auto reduction = liens.releverReduction();
+    liens.publier (bilan);
 
-    if (bilan.valide && maintenant - derniereLecture < fenetreAudio && processeur.membre.relie.load())
+    if (bilan.valide && maintenant - derniereLecture < fenetreAudio && liens.relie.load())
     {
         std::array<float, 3> cloches {};
         for (size_t b = 0; b < cloches.size(); ++b)
-            cloches[b] = processeur.gainsDynamiques[b].load();
+            cloches[b] = liens.gainsCloches[b].load();
         envoi (messageMesures (bilan, reduction, cloches));
     }
 }
+} // namespace vexalune

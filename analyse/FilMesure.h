@@ -1,22 +1,48 @@
 #pragma once
 
+#include "analyse/AnneauMesure.h"
+#include "analyse/BilanMesure.h"
 #include "analyse/MesurePiste.h"
-#include "plugin/VexaluneProcessor.h"
+#include "dsp/Compresseur.h"
+
+#include <juce_core/juce_core.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <vector>
 
+namespace vexalune
+{
 // Measuring thread "Vexalune mesure": drains the meter ring into a track analyser, publishes the
-// snapshot every 300 ms and reports it to the network leader while audio keeps arriving.
-class VexaluneProcessor::FilMesure : public juce::Thread
+// snapshot every 300 ms and reports it to the network leader while audio keeps arriving. It knows
+// nothing of its owner: what it reads and where its results go come in through Liens.
+class FilMesure : public juce::Thread
 {
 public:
-    explicit FilMesure (VexaluneProcessor& p) : juce::Thread ("Vexalune mesure"), processeur (&p) {}
+    // What the owner lends the loop, for the loop's whole life.
+    struct Liens
+    {
+        AnneauMesure& anneau;
+        // Written by prepareToPlay: the format first, then the counter.
+        const std::atomic<double>& frequence;
+        const std::atomic<int>& canaux;
+        const std::atomic<int>& compteurPreparation;
+        // The dynamic bells' applied gains (dB), and whether a leader is linked.
+        const std::array<std::atomic<float>, 3>& gainsCloches;
+        const std::atomic<bool>& relie;
+        // The compressor's reduction since the previous call.
+        std::function<StatistiquesReduction()> releverReduction;
+        // Hands a new snapshot to the owner's readers.
+        std::function<void (const BilanMesure&)> publier;
+    };
+
+    // envoi sends one message to the leader.
+    FilMesure (Liens liens, std::function<void (const juce::var&)> envoi);
     void run() override;
 
     // The "mesures" message for one publication.
-    static juce::var messageMesures (const vexalune::BilanMesure& bilan, vexalune::StatistiquesReduction reduction,
+    static juce::var messageMesures (const BilanMesure& bilan, StatistiquesReduction reduction,
                                      const std::array<float, 3>& cloches);
 
     // The state of one run and its passes. The clock (ms) and the send are passed in so that the
@@ -24,7 +50,7 @@ public:
     class Boucle
     {
     public:
-        Boucle (VexaluneProcessor& p, std::function<double()> horloge, std::function<void (const juce::var&)> envoi);
+        Boucle (Liens liens, std::function<double()> horloge, std::function<void (const juce::var&)> envoi);
 
         // One pass: preparation, reading, publication. Returns how long to wait before the next
         // pass, in ms: 40 when the ring is left empty, else 0.
@@ -36,7 +62,7 @@ public:
         static constexpr double fenetreAudio = 1000.0;
         static constexpr int attenteVide = 40;
 
-        vexalune::MesurePiste mesure;
+        MesurePiste mesure;
 
     private:
         void preparerSiBesoin();
@@ -44,7 +70,7 @@ public:
         void lire();
         void publier();
 
-        VexaluneProcessor& processeur;
+        Liens liens;
         std::function<double()> horloge;
         std::function<void (const juce::var&)> envoi;
         std::vector<float> gauche, droite;
@@ -54,5 +80,8 @@ public:
         double derniereLecture = -1.0e9;
     };
 
-    VexaluneProcessor* processeur;
+private:
+    Liens liens;
+    std::function<void (const juce::var&)> envoi;
 };
+} // namespace vexalune

@@ -1,5 +1,7 @@
 #include "analyse/Reechantillonneur.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,7 +9,6 @@ namespace vexalune
 {
 namespace
 {
-constexpr double pi = 3.141592653589793238462643383279502884;
 }
 
 double besselI0 (double x)
@@ -41,7 +42,9 @@ void Reechantillonneur::concevoir (int hautVoulu, int basVoulu)
     for (int i = 0; i <= 64 * L; ++i)
     {
         const double t = (double) (i - centre) / (double) L;
-        const double ideal = std::abs (t) < 1e-12 ? 2.0 * fc : std::sin (2.0 * pi * fc * t) / (pi * t);
+        const double ideal = std::abs (t) < 1e-12 ? 2.0 * fc
+                                                  : std::sin (2.0 * juce::MathConstants<double>::pi * fc * t)
+                                                        / (juce::MathConstants<double>::pi * t);
         const double x = (double) (i - centre) / (double) centre;
         const double fenetre = std::abs (x) <= 1.0 ? besselI0 (beta * std::sqrt (1.0 - x * x)) / i0Beta : 0.0;
         prototype[(size_t) i] = ideal * fenetre;

@@ -2,6 +2,7 @@
 // state-variable filters in double precision (the witness), measured in the same run.
 #include "dsp/EtagesEQ.h"
 #include "plugin/VexaluneProcessor.h"
+#include "tests/outils/ReglagesActifs.h"
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -31,14 +32,6 @@ std::vector<float> bruit (size_t n, unsigned graine)
     return v;
 }
 
-// Every band engaged: both cuts at 24 dB/oct, both shelves, three bells, a volume.
-const std::pair<const char*, float> reglagesActifs[] = {
-    { "volume", -3.0f },        { "coupeBas", 40.0f }, { "penteBas", 1.0f },       { "coupeHaut", 16000.0f },
-    { "penteHaut", 1.0f },      { "graveGain", 3.0f }, { "cloche1Gain", -4.0f },   { "cloche2Gain", 5.0f },
-    { "cloche3Gain", -2.0f },   { "aiguGain", 2.0f },  { "cloche1Seuil", -30.0f }, { "cloche2Seuil", -30.0f },
-    { "cloche3Seuil", -30.0f },
-};
-
 // The witness: the textbook SVF equations, one channel after the other, every stage of every sample.
 struct Temoin
 {
@@ -51,18 +44,8 @@ struct Temoin
 
     Temoin()
     {
-        vexalune::ReglagesEQ r;
-        r.coupeBas = 40.0f;
-        r.penteBas = 24;
-        r.coupeHaut = 16000.0f;
-        r.penteHaut = 24;
-        r.graveGain = 3.0f;
-        r.cloches[0].gain = -4.0f;
-        r.cloches[1].gain = 5.0f;
-        r.cloches[2].gain = -2.0f;
-        r.aiguGain = 2.0f;
         vexalune::CiblesEtages cibles;
-        vexalune::ciblesEtages (r, frequence, cibles);
+        vexalune::ciblesEtages (essai::toutActif(), frequence, cibles);
         for (size_t i = 0; i < 9; ++i)
         {
             const auto c = vexalune::coefficientsSvf (vexalune::typesEtages[i], cibles[i], frequence);
@@ -127,15 +110,15 @@ struct BancProcessBlock
     BancProcessBlock (int taille, bool enGlissement)
         : n (taille), glissant (enGlissement), g (bruit ((size_t) n, 1u)), d (bruit ((size_t) n, 2u)), tampon (2, n)
     {
-        for (const auto& [id, valeur] : reglagesActifs)
-            p.apvts.getRawParameterValue (id)->store (valeur);
-        if (glissant)
-            for (const char* id : { "cloche1Dyn", "cloche2Dyn", "cloche3Dyn" })
-                p.apvts.getRawParameterValue (id)->store (1.0f);
+        auto reglages = essai::toutActif();
+        for (auto& c : reglages.cloches)
+            c.dynamique = glissant;
+        essai::ecrireReglagesEQ (p.valeursBrutes, reglages);
         p.prepareToPlay (frequence, n);
 
-        const char* mobiles[] = { "volume",      "coupeBas",    "coupeHaut", "graveGain",
-                                  "cloche1Freq", "cloche2Gain", "cloche3Q",  "aiguGain" };
+        namespace ids = vexalune::ids;
+        const char* mobiles[] = { ids::volume,      ids::coupeBas,    ids::coupeHaut, ids::graveGain,
+                                  ids::cloche1Freq, ids::cloche2Gain, ids::cloche3Q,  ids::aiguGain };
         for (size_t i = 0; i < bruts.size(); ++i)
         {
             bruts[i] = p.apvts.getRawParameterValue (mobiles[i]);

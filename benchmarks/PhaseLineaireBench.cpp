@@ -1,8 +1,12 @@
 // Linear-phase mode against JUCE's bare convolution of the same FIR length, and the FIR design time.
+#include "dsp/IdsParametres.h"
 #include "dsp/PhaseLineaire.h"
 #include "plugin/VexaluneProcessor.h"
+#include "tests/outils/Parametres.h"
 
 #include <benchmark/benchmark.h>
+
+namespace ids = vexalune::ids;
 
 namespace
 {
@@ -55,17 +59,12 @@ void processBlockPhaseLineaire (benchmark::State& etat)
     const double fs = (double) etat.range (0);
     const int bloc = (int) etat.range (1);
     VexaluneProcessor p;
-    auto regler = [&] (const char* id, float brut)
-    {
-        auto* r = p.apvts.getParameter (id);
-        r->setValueNotifyingHost (r->convertTo0to1 (brut));
-    };
     const auto r = reglagesTypiques();
-    regler ("coupeBas", r.coupeBas);
-    regler ("graveGain", r.graveGain);
-    regler ("cloche2Gain", r.cloches[1].gain);
-    regler ("aiguGain", r.aiguGain);
-    regler ("phase", 1.0f);
+    essai::regler (p, ids::coupeBas, r.coupeBas);
+    essai::regler (p, ids::graveGain, r.graveGain);
+    essai::regler (p, ids::cloche2Gain, r.cloches[1].gain);
+    essai::regler (p, ids::aiguGain, r.aiguGain);
+    essai::regler (p, ids::phase, 1.0f);
     p.prepareToPlay (fs, bloc);
 
     juce::AudioBuffer<float> tampon (2, bloc);

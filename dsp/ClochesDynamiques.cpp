@@ -2,6 +2,10 @@
 // its squared output, and every 16 samples an amount that scales the bell's gain.
 #include "dsp/Egaliseur.h"
 
+#include "dsp/Assainir.h"
+
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,14 +17,7 @@ namespace vexalune
 {
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double plancher = 1.0e-30;
-
-inline void assainir (double& a, double& b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b) || (std::abs (a) < plancher && std::abs (b) < plancher))
-        a = b = 0.0;
-}
 
 // Moves v towards its target by c and lands on it once within the tolerance.
 inline void glisser (double& v, double cible, double c, double tolerance) noexcept
@@ -51,13 +48,13 @@ void Egaliseur::redemarrerDetecteurs()
     for (size_t b = 0; b < 3; ++b)
     {
         auto& d = detecteurs[b];
-        auto& e = etages[3 + b];
+        auto& e = etages[(size_t) etage::cloche ((int) b)];
         d.dynCourant = d.dynCible;
         d.actif = false;
         if (d.dynCible > 0.0)
         {
-            preparerDetecteur ((int) (3 + b), d);
-            e.coefs = d.coefsFin = d.coefsDebut = gainCloche ((int) (3 + b), d);
+            preparerDetecteur (etage::cloche ((int) b), d);
+            e.coefs = d.coefsFin = d.coefsDebut = gainCloche (etage::cloche ((int) b), d);
         }
     }
 }
@@ -158,7 +155,7 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
     double e1[3][2] = {}, e2[3][2] = {}, p[3] = {};
     for (int b = 0; b < 3; ++b)
     {
-        if (curseurs[(size_t) (3 + b)].source != Source::dynamique)
+        if (curseurs[(size_t) etage::cloche (b)].source != Source::dynamique)
             continue;
         const auto& d = detecteurs[(size_t) b];
         for (int c = 0; c < nbCanaux; ++c)
@@ -183,14 +180,14 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
                 const int b = actives[i];
                 auto& d = detecteurs[(size_t) b];
                 d.puissance = p[b];
-                if (majCloche (3 + b, d))
+                if (majCloche (etage::cloche (b), d))
                 {
                     ++i;
                     continue;
                 }
                 // majCloche emptied the detector; the bell goes on as a static stage from here.
-                curseurs[(size_t) (3 + b)] = { Source::glisse, {}, {}, 0, 0, false };
-                fait[3 + b] = q;
+                curseurs[(size_t) etage::cloche (b)] = { Source::glisse, {}, {}, 0, 0, false };
+                fait[etage::cloche (b)] = q;
                 actives[i] = actives[--nombre];
             }
         }
@@ -205,7 +202,7 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
             const auto& cf = d.coefsFin;
             const double dg = cf.g - cd.g, dkk = cf.k - cd.k, dm0 = cf.m0 - cd.m0, dm1 = cf.m1 - cd.m1,
                          dm2 = cf.m2 - cd.m2;
-            auto& l = lignes[(size_t) (3 + b)];
+            auto& l = lignes[(size_t) etage::cloche (b)];
             for (int j = 1; j <= r; ++j)
             {
                 const double t = (pos + j) * (1.0 / 16.0);
@@ -292,7 +289,7 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
             d.etat2[c] = e2[b][c];
         }
         d.puissance = (std::isfinite (p[b]) && p[b] > plancher) ? p[b] : 0.0;
-        fait[3 + b] = n;
+        fait[etage::cloche (b)] = n;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "dsp/Egaliseur.h"
 
+#include "dsp/Assainir.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -12,20 +14,6 @@ namespace vexalune
 {
 namespace
 {
-constexpr double plancherEtat = 1.0e-30;
-
-// A blown-up state pair restarts from silence; a vanishing one is flushed.
-inline void assainir (double& a, double& b) noexcept
-{
-    if (! std::isfinite (a) || ! std::isfinite (b) || (std::abs (a) < plancherEtat && std::abs (b) < plancherEtat))
-        a = b = 0.0;
-}
-
-inline bool estCloche (int index) noexcept
-{
-    return index >= 3 && index <= 5;
-}
-
 // 10^(db/20), as exp: the volume ramp evaluates it at every sample.
 double dbVersLineaire (double db) noexcept
 {
@@ -100,7 +88,7 @@ double Egaliseur::tangente (int index, double log2Freq)
     auto& t = termes[(size_t) index];
     if (log2Freq != t.log2Freq)
     {
-        const int jumeau = index == 0 ? 1 : index == 1 ? 0 : index == 7 ? 8 : index == 8 ? 7 : -1;
+        const int jumeau = etage::autreSection (index);
         if (jumeau >= 0 && termes[(size_t) jumeau].log2Freq == log2Freq)
             t.g0 = termes[(size_t) jumeau].g0;
         else
@@ -188,12 +176,12 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
     double v = ciblesEtages (reglages, frequence, cibles);
     if (dynamiqueSeule)
     {
-        for (int i : { 0, 1, 7, 8 })
+        for (int i : etage::coupes)
             cibles[(size_t) i].melange = 0.0;
-        cibles[2].gainDb = cibles[6].gainDb = 0.0;
+        cibles[etage::plateauGrave].gainDb = cibles[etage::plateauAigu].gainDb = 0.0;
         for (size_t b = 0; b < 3; ++b)
             if (! reglages.cloches[b].dynamique)
-                cibles[3 + b].gainDb = 0.0;
+                cibles[(size_t) etage::cloche ((int) b)].gainDb = 0.0;
         v = 0.0;
     }
 
@@ -241,7 +229,7 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
     {
         for (size_t b = 0; b < 3; ++b)
             if (! detecteurs[b].actif && detecteurs[b].dynCible > 0.0)
-                preparerDetecteur ((int) (3 + b), detecteurs[b]);
+                preparerDetecteur (etage::cloche ((int) b), detecteurs[b]);
     }
 
     bool aFaire = volumeEnRampe || volumeLineaire != 1.0;
@@ -305,7 +293,7 @@ void Egaliseur::traiterTroncon (int nc, int m)
     {
         const auto& e = etages[(size_t) i];
         auto& c = curseurs[(size_t) i];
-        if (estCloche (i) && detecteurs[(size_t) (i - 3)].actif)
+        if (etage::estCloche (i) && detecteurs[(size_t) (i - etage::premiereCloche)].actif)
             c.source = Source::dynamique;
         else if (e.enLissage)
             c = { Source::glisse, {}, {}, 0, 0, false };
@@ -324,8 +312,9 @@ void Egaliseur::traiterTroncon (int nc, int m)
         return;
     }
 
-    const bool cloches = curseurs[3].source == Source::dynamique || curseurs[4].source == Source::dynamique
-                         || curseurs[5].source == Source::dynamique;
+    const bool cloches = curseurs[etage::cloche (0)].source == Source::dynamique
+                         || curseurs[etage::cloche (1)].source == Source::dynamique
+                         || curseurs[etage::cloche (2)].source == Source::dynamique;
     for (int debut = 0; debut < m; debut += tailleSegment)
     {
         const int n = std::min (tailleSegment, m - debut);

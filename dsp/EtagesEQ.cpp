@@ -1,5 +1,7 @@
 #include "dsp/EtagesEQ.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,7 +12,6 @@ namespace
 constexpr double qButterworth12 = 0.7071067811865476;
 constexpr double qButterworth24a = 0.541196100146197;
 constexpr double qButterworth24b = 1.3065629648763766;
-constexpr double pi = 3.14159265358979323846;
 
 double frequenceValide (double fs) noexcept
 {
@@ -59,32 +60,32 @@ double ciblesEtages (const ReglagesEQ& r, double fs, CiblesEtages& c) noexcept
     const bool hautEngage = r.coupeHaut < 19500.0f;
 
     const double fBas = log2FreqBornee (r.coupeBas, 20.0, 1000.0, fMax);
-    c[0] = { fBas, std::log2 (bas24 ? qButterworth24a : qButterworth12), 0.0, basEngage ? 1.0 : 0.0 };
-    c[1] = { fBas, std::log2 (qButterworth24b), 0.0, (basEngage && bas24) ? 1.0 : 0.0 };
+    c[etage::coupeBas] = { fBas, std::log2 (bas24 ? qButterworth24a : qButterworth12), 0.0, basEngage ? 1.0 : 0.0 };
+    c[etage::coupeBas + 1] = { fBas, std::log2 (qButterworth24b), 0.0, (basEngage && bas24) ? 1.0 : 0.0 };
 
-    c[2] = { log2FreqBornee (r.graveFreq, 30.0, 500.0, fMax), std::log2 (qButterworth12),
-             gainBorne (r.graveGain, -15.0, 15.0), 0.0 };
+    c[etage::plateauGrave] = { log2FreqBornee (r.graveFreq, 30.0, 500.0, fMax), std::log2 (qButterworth12),
+                               gainBorne (r.graveGain, -15.0, 15.0), 0.0 };
 
     for (size_t b = 0; b < 3; ++b)
     {
         const auto& cl = r.cloches[b];
-        c[3 + b] = { log2FreqBornee (cl.freq, 30.0, 18000.0, fMax), log2QBorne (cl.q), gainBorne (cl.gain, -15.0, 15.0),
-                     0.0 };
+        c[(size_t) etage::cloche ((int) b)] = { log2FreqBornee (cl.freq, 30.0, 18000.0, fMax), log2QBorne (cl.q),
+                                                gainBorne (cl.gain, -15.0, 15.0), 0.0 };
     }
 
-    c[6] = { log2FreqBornee (r.aiguFreq, 1500.0, 18000.0, fMax), std::log2 (qButterworth12),
-             gainBorne (r.aiguGain, -15.0, 15.0), 0.0 };
+    c[etage::plateauAigu] = { log2FreqBornee (r.aiguFreq, 1500.0, 18000.0, fMax), std::log2 (qButterworth12),
+                              gainBorne (r.aiguGain, -15.0, 15.0), 0.0 };
 
     const double fHaut = log2FreqBornee (r.coupeHaut, 1000.0, 20000.0, fMax);
-    c[7] = { fHaut, std::log2 (haut24 ? qButterworth24a : qButterworth12), 0.0, hautEngage ? 1.0 : 0.0 };
-    c[8] = { fHaut, std::log2 (qButterworth24b), 0.0, (hautEngage && haut24) ? 1.0 : 0.0 };
+    c[etage::coupeHaut] = { fHaut, std::log2 (haut24 ? qButterworth24a : qButterworth12), 0.0, hautEngage ? 1.0 : 0.0 };
+    c[etage::coupeHaut + 1] = { fHaut, std::log2 (qButterworth24b), 0.0, (hautEngage && haut24) ? 1.0 : 0.0 };
 
     return gainBorne (r.volume, -48.0, 12.0);
 }
 
 double termeFrequence (double log2Freq, double fs) noexcept
 {
-    return std::tan (pi * std::exp2 (log2Freq) / frequenceValide (fs));
+    return std::tan (juce::MathConstants<double>::pi * std::exp2 (log2Freq) / frequenceValide (fs));
 }
 
 double termeQ (double log2Q) noexcept

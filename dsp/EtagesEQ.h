@@ -26,6 +26,49 @@ constexpr std::array<TypeEtage, nombreEtages> typesEtages {
     TypeEtage::cloche,    TypeEtage::plateauAigu, TypeEtage::passeBas,     TypeEtage::passeBas
 };
 
+// Positions of the stages in signal order.
+namespace etage
+{
+constexpr int coupeBas = 0; // two sections: 0 and 1
+constexpr int plateauGrave = 2;
+constexpr int premiereCloche = 3; // bells 0..2 at 3, 4, 5
+constexpr int plateauAigu = 6;
+constexpr int coupeHaut = 7; // two sections: 7 and 8
+
+// The stage of bell b (0..2).
+constexpr int cloche (int b) noexcept
+{
+    return premiereCloche + b;
+}
+
+constexpr bool estCloche (int index) noexcept
+{
+    return index >= cloche (0) && index <= cloche (2);
+}
+
+// The other section of the same cut, or -1 for a stage that is not a cut.
+constexpr int autreSection (int index) noexcept
+{
+    if (index == coupeBas || index == coupeHaut)
+        return index + 1;
+    if (index == coupeBas + 1 || index == coupeHaut + 1)
+        return index - 1;
+    return -1;
+}
+
+// The four sections of the two cuts.
+inline constexpr int coupes[4] = { coupeBas, coupeBas + 1, coupeHaut, coupeHaut + 1 };
+} // namespace etage
+
+static_assert (typesEtages[etage::coupeBas] == TypeEtage::passeHaut
+               && typesEtages[etage::coupeBas + 1] == TypeEtage::passeHaut
+               && typesEtages[etage::cloche (0)] == TypeEtage::cloche
+               && typesEtages[etage::cloche (2)] == TypeEtage::cloche
+               && typesEtages[etage::plateauGrave] == TypeEtage::plateauGrave
+               && typesEtages[etage::plateauAigu] == TypeEtage::plateauAigu
+               && typesEtages[etage::coupeHaut] == TypeEtage::passeBas
+               && typesEtages[etage::coupeHaut + 1] == TypeEtage::passeBas);
+
 // Frequency and Q are held as base-2 logarithms so that smoothing sweeps them exponentially.
 struct CibleEtage
 {

@@ -1,5 +1,7 @@
 #include "dsp/ReponseEQ.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -52,7 +54,7 @@ double ReponseEQ::gainDb (double f) const noexcept
     else if (f > nyquist)
         f = nyquist;
 
-    const double w = 2.0 * 3.14159265358979323846 * f / frequence;
+    const double w = 2.0 * juce::MathConstants<double>::pi * f / frequence;
     const double c = std::cos (w);
     const double s = std::sin (w);
 

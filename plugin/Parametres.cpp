@@ -1,5 +1,7 @@
 #include "plugin/Parametres.h"
 
+#include "dsp/IdsParametres.h"
+
 #include <cmath>
 
 namespace vexalune
@@ -152,48 +154,48 @@ juce::AudioProcessorValueTreeState::ParameterLayout creerParametres()
     juce::AudioProcessorValueTreeState::ParameterLayout l;
     const juce::String dB ("dB");
 
-    l.add (flottant ("volume", "Volume", centree (-48.0f, 12.0f, 0.1f, -6.0f), 0.0f, dB, texteGain));
-    l.add (flottant ("coupeBas", "Low Cut", centreDeGamme (20.0f, 1000.0f, 140.0f), 20.0f, {}, texteCoupeBas));
-    l.add (choix ("penteBas", "Low Cut Slope", listePentes()));
+    l.add (flottant (ids::volume, "Volume", centree (-48.0f, 12.0f, 0.1f, -6.0f), 0.0f, dB, texteGain));
+    l.add (flottant (ids::coupeBas, "Low Cut", centreDeGamme (20.0f, 1000.0f, 140.0f), 20.0f, {}, texteCoupeBas));
+    l.add (choix (ids::penteBas, "Low Cut Slope", listePentes()));
+    l.add (flottant (ids::coupeHaut, "High Cut", centreDeGamme (1000.0f, 20000.0f, 4500.0f), 20000.0f, {},
+                     texteCoupeHaut));
+    l.add (choix (ids::penteHaut, "High Cut Slope", listePentes()));
     l.add (
-        flottant ("coupeHaut", "High Cut", centreDeGamme (1000.0f, 20000.0f, 4500.0f), 20000.0f, {}, texteCoupeHaut));
-    l.add (choix ("penteHaut", "High Cut Slope", listePentes()));
-    l.add (flottant ("graveFreq", "Low Shelf Freq", centreDeGamme (30.0f, 500.0f, 120.0f), 100.0f, {}, texteFrequence));
-    l.add (flottant ("graveGain", "Low Shelf Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
+        flottant (ids::graveFreq, "Low Shelf Freq", centreDeGamme (30.0f, 500.0f, 120.0f), 100.0f, {}, texteFrequence));
+    l.add (flottant (ids::graveGain, "Low Shelf Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
 
     const float freqCloches[] = { 250.0f, 1000.0f, 4000.0f };
     for (int n = 1; n <= 3; ++n)
     {
-        const auto id = "cloche" + juce::String (n);
         const auto nom = "Bell " + juce::String (n);
-        l.add (flottant (id + "Freq", nom + " Freq", centreDeGamme (30.0f, 18000.0f, 735.0f), freqCloches[n - 1], {},
-                         texteFrequence));
-        l.add (flottant (id + "Gain", nom + " Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
-        l.add (flottant (id + "Q", nom + " Q", centreDeGamme (0.3f, 8.0f, 1.55f), 1.0f, {}, texteQ));
+        l.add (flottant (ids::clocheFreq[n - 1], nom + " Freq", centreDeGamme (30.0f, 18000.0f, 735.0f),
+                         freqCloches[n - 1], {}, texteFrequence));
+        l.add (flottant (ids::clocheGain[n - 1], nom + " Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
+        l.add (flottant (ids::clocheQ[n - 1], nom + " Q", centreDeGamme (0.3f, 8.0f, 1.55f), 1.0f, {}, texteQ));
     }
 
-    l.add (flottant ("aiguFreq", "High Shelf Freq", centreDeGamme (1500.0f, 18000.0f, 5200.0f), 8000.0f, {},
+    l.add (flottant (ids::aiguFreq, "High Shelf Freq", centreDeGamme (1500.0f, 18000.0f, 5200.0f), 8000.0f, {},
                      texteFrequence));
-    l.add (flottant ("aiguGain", "High Shelf Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
-    l.add (choix ("phase", "Phase", listeModes()));
-    l.add (interrupteur ("compActif", "Comp"));
-    l.add (flottant ("compSeuil", "Threshold", lineaire (-40.0f, 0.0f, 0.1f), -18.0f, dB, texteSeuil));
-    l.add (flottant ("compRatio", "Ratio", centreDeGamme (1.0f, 20.0f, 4.0f), 4.0f, {}, texteRatio));
-    l.add (flottant ("compAttaque", "Attack", centreDeGamme (0.1f, 100.0f, 10.0f), 10.0f, "ms", texteAttaque));
-    l.add (flottant ("compRelache", "Release", centree (10.0f, 1000.0f, 1.0f, 120.0f), 120.0f, "ms", texteEntier));
-    l.add (flottant ("compGain", "Make-Up", lineaire (0.0f, 24.0f, 0.1f), 0.0f, dB, texteGain));
-    l.add (flottant ("compMix", "Mix", lineaire (0.0f, 100.0f, 1.0f), 100.0f, "%", texteEntier));
+    l.add (flottant (ids::aiguGain, "High Shelf Gain", lineaire (-15.0f, 15.0f, 0.1f), 0.0f, dB, texteGain));
+    l.add (choix (ids::phase, "Phase", listeModes()));
+    l.add (interrupteur (ids::compActif, "Comp"));
+    l.add (flottant (ids::compSeuil, "Threshold", lineaire (-40.0f, 0.0f, 0.1f), -18.0f, dB, texteSeuil));
+    l.add (flottant (ids::compRatio, "Ratio", centreDeGamme (1.0f, 20.0f, 4.0f), 4.0f, {}, texteRatio));
+    l.add (flottant (ids::compAttaque, "Attack", centreDeGamme (0.1f, 100.0f, 10.0f), 10.0f, "ms", texteAttaque));
+    l.add (flottant (ids::compRelache, "Release", centree (10.0f, 1000.0f, 1.0f, 120.0f), 120.0f, "ms", texteEntier));
+    l.add (flottant (ids::compGain, "Make-Up", lineaire (0.0f, 24.0f, 0.1f), 0.0f, dB, texteGain));
+    l.add (flottant (ids::compMix, "Mix", lineaire (0.0f, 100.0f, 1.0f), 100.0f, "%", texteEntier));
 
     for (int n = 1; n <= 3; ++n)
     {
-        const auto id = "cloche" + juce::String (n);
         const auto nom = "Bell " + juce::String (n);
-        l.add (interrupteur (id + "Dyn", nom + " Dynamic"));
-        l.add (flottant (id + "Seuil", nom + " Threshold", lineaire (-60.0f, 0.0f, 0.1f), -30.0f, dB, texteSeuil));
+        l.add (interrupteur (ids::clocheDyn[n - 1], nom + " Dynamic"));
+        l.add (flottant (ids::clocheSeuil[n - 1], nom + " Threshold", lineaire (-60.0f, 0.0f, 0.1f), -30.0f, dB,
+                         texteSeuil));
     }
 
-    l.add (flottant ("pan", "Pan", lineaire (-100.0f, 100.0f, 1.0f), 0.0f, {}, textePan));
-    l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { "instrument", 1 }, "Instrument",
+    l.add (flottant (ids::pan, "Pan", lineaire (-100.0f, 100.0f, 1.0f), 0.0f, {}, textePan));
+    l.add (std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { ids::instrument, 1 }, "Instrument",
                                                          listeInstruments(), 0));
     return l;
 }

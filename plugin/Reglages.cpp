@@ -2,17 +2,9 @@
 
 namespace vexalune
 {
-const std::array<const char*, nombreValeursBrutes> tableIdsParametres {
-    "volume",       "coupeBas",    "penteBas",    "coupeHaut",   "penteHaut",   "graveFreq",    "graveGain",
-    "cloche1Freq",  "cloche1Gain", "cloche1Q",    "cloche2Freq", "cloche2Gain", "cloche2Q",     "cloche3Freq",
-    "cloche3Gain",  "cloche3Q",    "aiguFreq",    "aiguGain",    "compActif",   "compSeuil",    "compRatio",
-    "compAttaque",  "compRelache", "compGain",    "compMix",     "cloche1Dyn",  "cloche1Seuil", "cloche2Dyn",
-    "cloche2Seuil", "cloche3Dyn",  "cloche3Seuil"
-};
-
 namespace
 {
-float brut (const ValeursBrutes& b, int i)
+float valeur (const ValeursBrutes& b, int i)
 {
     return b[(size_t) i]->load (std::memory_order_relaxed);
 }
@@ -27,37 +19,37 @@ bool enMarche (float v)
 ReglagesEQ reglagesEQDepuis (const ValeursBrutes& b)
 {
     ReglagesEQ r;
-    r.volume = brut (b, 0);
-    r.coupeBas = brut (b, 1);
-    r.penteBas = enMarche (brut (b, 2)) ? 24 : 12;
-    r.coupeHaut = brut (b, 3);
-    r.penteHaut = enMarche (brut (b, 4)) ? 24 : 12;
-    r.graveFreq = brut (b, 5);
-    r.graveGain = brut (b, 6);
+    r.volume = valeur (b, brut::volume);
+    r.coupeBas = valeur (b, brut::coupeBas);
+    r.penteBas = enMarche (valeur (b, brut::penteBas)) ? 24 : 12;
+    r.coupeHaut = valeur (b, brut::coupeHaut);
+    r.penteHaut = enMarche (valeur (b, brut::penteHaut)) ? 24 : 12;
+    r.graveFreq = valeur (b, brut::graveFreq);
+    r.graveGain = valeur (b, brut::graveGain);
     for (int k = 0; k < 3; ++k)
     {
         auto& c = r.cloches[(size_t) k];
-        c.freq = brut (b, 7 + 3 * k);
-        c.gain = brut (b, 8 + 3 * k);
-        c.q = brut (b, 9 + 3 * k);
-        c.dynamique = enMarche (brut (b, 25 + 2 * k));
-        c.seuil = brut (b, 26 + 2 * k);
+        c.freq = valeur (b, brut::clocheFreq[k]);
+        c.gain = valeur (b, brut::clocheGain[k]);
+        c.q = valeur (b, brut::clocheQ[k]);
+        c.dynamique = enMarche (valeur (b, brut::clocheDyn[k]));
+        c.seuil = valeur (b, brut::clocheSeuil[k]);
     }
-    r.aiguFreq = brut (b, 16);
-    r.aiguGain = brut (b, 17);
+    r.aiguFreq = valeur (b, brut::aiguFreq);
+    r.aiguGain = valeur (b, brut::aiguGain);
     return r;
 }
 
 ReglagesComp reglagesCompDepuis (const ValeursBrutes& b)
 {
     ReglagesComp r;
-    r.actif = enMarche (brut (b, 18));
-    r.seuil = brut (b, 19);
-    r.ratio = brut (b, 20);
-    r.attaque = brut (b, 21);
-    r.relache = brut (b, 22);
-    r.gain = brut (b, 23);
-    r.mix = brut (b, 24);
+    r.actif = enMarche (valeur (b, brut::compActif));
+    r.seuil = valeur (b, brut::compSeuil);
+    r.ratio = valeur (b, brut::compRatio);
+    r.attaque = valeur (b, brut::compAttaque);
+    r.relache = valeur (b, brut::compRelache);
+    r.gain = valeur (b, brut::compGain);
+    r.mix = valeur (b, brut::compMix);
     return r;
 }
 } // namespace vexalune

@@ -70,7 +70,7 @@ void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     const auto& moteur = mode == 0 ? egaliseur : phaseLineaire.egaliseurDynamique;
     for (int b = 0; b < 3; ++b)
     {
-        const bool dynamique = valeursBrutes[(size_t) (25 + 2 * b)]->load() > 0.0f;
+        const bool dynamique = valeursBrutes[(size_t) vexalune::brut::clocheDyn[b]]->load() > 0.0f;
         gainsDynamiques[(size_t) b].store (dynamique ? (float) moteur.gainDynamique (b) : 0.0f);
     }
 

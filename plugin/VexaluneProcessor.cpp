@@ -17,13 +17,14 @@ VexaluneProcessor::VexaluneProcessor()
 
     for (auto* id : vexalune::tableIdsParametres)
         valeursBrutes.push_back (apvts.getRawParameterValue (id));
-    brutPhase = apvts.getRawParameterValue ("phase");
-    brutPan = apvts.getRawParameterValue ("pan");
+    brutPhase = apvts.getRawParameterValue (vexalune::ids::phase);
+    brutPan = apvts.getRawParameterValue (vexalune::ids::pan);
     jassert (brutPhase != nullptr && brutPan != nullptr);
 
-    apvts.addParameterListener ("phase", this);
+    apvts.addParameterListener (vexalune::ids::phase, this);
 
-    filMesure = std::make_unique<FilMesure> (*this);
+    filMesure =
+        std::make_unique<FilMesure> (liensMesure(), [this] (const juce::var& message) { membre.envoyer (message); });
     filMesure->startThread (juce::Thread::Priority::low);
 
     relierReseau (membre, apvts);
@@ -31,7 +32,7 @@ VexaluneProcessor::VexaluneProcessor()
 
 VexaluneProcessor::~VexaluneProcessor()
 {
-    apvts.removeParameterListener ("phase", this);
+    apvts.removeParameterListener (vexalune::ids::phase, this);
     cancelPendingUpdate();
     filMesure->stopThread (2000);
 }
@@ -120,6 +121,22 @@ vexalune::ReglagesEQ VexaluneProcessor::lireReglagesEQ() const
 vexalune::ReglagesComp VexaluneProcessor::lireReglagesComp() const
 {
     return vexalune::reglagesCompDepuis (valeursBrutes);
+}
+
+VexaluneProcessor::FilMesure::Liens VexaluneProcessor::liensMesure()
+{
+    return { anneauMesure,
+             frequenceMesure,
+             canauxMesure,
+             compteurPreparation,
+             gainsDynamiques,
+             membre.relie,
+             [this] { return compresseur.releverStatistiques(); },
+             [this] (const vexalune::BilanMesure& b)
+             {
+                 const juce::SpinLock::ScopedLockType verrou (verrouBilan);
+                 bilan = b;
+             } };
 }
 
 vexalune::BilanMesure VexaluneProcessor::lireMesures() const

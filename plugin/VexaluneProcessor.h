@@ -2,6 +2,7 @@
 
 #include "analyse/AutoReglage.h"
 #include "analyse/BilanMesure.h"
+#include "analyse/FilMesure.h"
 #include "dsp/Compresseur.h"
 #include "dsp/Egaliseur.h"
 #include "dsp/PhaseLineaire.h"
@@ -55,15 +56,11 @@ public:
     void traiterMoteur (int mode, juce::AudioBuffer<float>& tampon, int canaux, int n,
                         const vexalune::ReglagesEQ& reglages);
 
-    // Audio thread to measuring thread: processed output, one writer, one reader.
-    struct AnneauMesure
-    {
-        static constexpr int capacite = 131072;
-        juce::AbstractFifo fifo { capacite };
-        std::vector<float> gauche, droite;
-    };
+    using AnneauMesure = vexalune::AnneauMesure;
+    using FilMesure = vexalune::FilMesure;
 
-    class FilMesure;
+    // What the measuring loop reads from this instance and where it publishes.
+    FilMesure::Liens liensMesure();
 
     juce::AudioProcessorValueTreeState apvts;
     vexalune::Egaliseur egaliseur { false };
@@ -100,5 +97,3 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaluneProcessor)
 };
-
-#include "analyse/FilMesure.h"

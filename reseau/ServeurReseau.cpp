@@ -1,6 +1,7 @@
 #include "reseau/ServeurReseau.h"
 
-#include <arpa/inet.h>
+#include "reseau/BoucleLocale.h"
+
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -24,25 +25,9 @@ bool ServeurReseau::beginWaitingForSocket (int port)
     if (port < 0 || port > 65535)
         return false;
 
-    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ecouterBoucleLocale (port, SOMAXCONN, portLie);
     if (fd < 0)
         return false;
-    const int un = 1;
-    ::setsockopt (fd, SOL_SOCKET, SO_REUSEADDR, &un, sizeof (un));
-
-    sockaddr_in adresse {};
-    adresse.sin_family = AF_INET;
-    adresse.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    adresse.sin_port = htons ((uint16_t) port);
-    socklen_t longueur = sizeof (adresse);
-    if (::bind (fd, reinterpret_cast<sockaddr*> (&adresse), sizeof (adresse)) != 0 || ::listen (fd, SOMAXCONN) != 0
-        || ::getsockname (fd, reinterpret_cast<sockaddr*> (&adresse), &longueur) != 0)
-    {
-        ::close (fd);
-        return false;
-    }
-
-    portLie = ntohs (adresse.sin_port);
     ecoute = fd;
     startThread();
     return true;

@@ -1,11 +1,11 @@
 // Test entry: JUCE initialised headless, and a private base port for the instance network.
+#include "reseau/BoucleLocale.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -20,10 +20,7 @@ namespace
 bool portLibre (int port)
 {
     const int s = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    a.sin_port = htons ((uint16_t) port);
+    const auto a = morvell::reseau::adresseBoucleLocale (port);
     const bool libre = ::bind (s, (sockaddr*) &a, sizeof (a)) == 0;
     ::close (s);
     return libre;

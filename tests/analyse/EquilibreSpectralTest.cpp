@@ -1,6 +1,8 @@
 #include "analyse/BandesSpectre.h"
 #include "analyse/Signaux.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,7 +11,7 @@
 
 namespace
 {
-using namespace signaux;
+using namespace essai;
 using vexalune::MesurePiste;
 
 TEST (EquilibreSpectral, fftEgaleLaTransformeeDiscreteDirecte)
@@ -36,7 +38,7 @@ TEST (EquilibreSpectral, fftEgaleLaTransformeeDiscreteDirecte)
         std::complex<double> somme;
         for (int j = 0; j < n; ++j)
             somme += std::complex<double> (reX[(size_t) j], imX[(size_t) j])
-                     * std::polar (1.0, -2.0 * pi * (double) ((int64_t) k * j % n) / n);
+                     * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * (double) ((int64_t) k * j % n) / n);
         ecart = std::max (ecart, std::abs (somme - std::complex<double> (re[(size_t) k], im[(size_t) k])));
     }
     EXPECT_LT (ecart, 1e-10);
@@ -114,7 +116,7 @@ TEST (EquilibreSpectral, tonsDansLeursBandes)
         s.g.assign (n, 0.0f);
         for (const double f : c.frequences)
             for (size_t i = 0; i < n; ++i)
-                s.g[i] += (float) (0.25 * std::sin (2.0 * pi * f * (double) i / c.fs));
+                s.g[i] += (float) (0.25 * std::sin (2.0 * juce::MathConstants<double>::pi * f * (double) i / c.fs));
         s.d = s.g;
 
         MesurePiste m;

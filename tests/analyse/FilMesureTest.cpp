@@ -9,7 +9,6 @@
 namespace
 {
 using Boucle = VexaluneProcessor::FilMesure::Boucle;
-constexpr double pi = 3.141592653589793238462643383279502884;
 
 class FilMesureHorloge : public ::testing::Test
 {
@@ -20,7 +19,7 @@ protected:
         p.membre.stopThread (3000);
         p.membre.relie.store (true);
         boucle = std::make_unique<Boucle> (
-            p,
+            p.liensMesure(),
             [this]
             {
                 if (producteur)
@@ -46,7 +45,9 @@ protected:
         a.fifo.prepareToWrite (n, d1, t1, d2, t2);
         for (int i = 0; i < t1 + t2; ++i)
         {
-            const auto v = (float) (0.0707946 * std::sin (2.0 * pi * 1000.0 * (double) phase++ / 48000.0));
+            const auto v =
+                (float) (0.0707946
+                         * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) phase++ / 48000.0));
             const auto k = (size_t) (i < t1 ? d1 + i : d2 + i - t1);
             a.gauche[k] = v;
             a.droite[k] = v;
@@ -263,7 +264,8 @@ TEST (FilMesure, filReelPublieCeQueLeBlocAudioEcrit)
     {
         for (int i = 0; i < 512; ++i, ++n)
         {
-            const auto v = (float) (0.0707946 * std::sin (2.0 * pi * 1000.0 * (double) n / 48000.0));
+            const auto v =
+                (float) (0.0707946 * std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) n / 48000.0));
             tampon.setSample (0, i, v);
             tampon.setSample (1, i, v);
         }

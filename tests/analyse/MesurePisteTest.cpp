@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace signaux;
+using namespace essai;
 using vexalune::MesurePiste;
 
 constexpr double infini = std::numeric_limits<double>::infinity();

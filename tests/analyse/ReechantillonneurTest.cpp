@@ -1,5 +1,7 @@
 #include "analyse/Reechantillonneur.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,7 +10,6 @@
 namespace
 {
 using vexalune::Reechantillonneur;
-constexpr double pi = 3.141592653589793238462643383279502884;
 
 TEST (Reechantillonneur, besselI0CommeLaBibliothequeStandard)
 {
@@ -39,7 +40,8 @@ TEST (Reechantillonneur, sinusRestitueAuBonInstant)
         const int n = (int) c.entree / 2;
         std::vector<float> x ((size_t) n);
         for (int i = 0; i < n; ++i)
-            x[(size_t) i] = (float) (0.5 * std::sin (2.0 * pi * c.frequence * i / c.entree));
+            x[(size_t) i] =
+                (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * c.frequence * i / c.entree));
 
         std::vector<float> y;
         for (int i = 0; i < n; i += 1000)
@@ -55,7 +57,9 @@ TEST (Reechantillonneur, sinusRestitueAuBonInstant)
             const double t = (double) s * c.bas / c.haut; // in input samples
             if (t < 64.0)
                 continue;
-            ecart = std::max (ecart, std::abs (y[s] - 0.5 * std::sin (2.0 * pi * c.frequence * t / c.entree)));
+            ecart = std::max (
+                ecart,
+                std::abs (y[s] - 0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * c.frequence * t / c.entree)));
         }
         EXPECT_LT (ecart, 2e-4) << c.entree << " -> " << c.sortie << " at " << c.frequence << " Hz";
     }
@@ -79,7 +83,7 @@ TEST (Reechantillonneur, gainUnitaireAuContinuEtCoupureAuDessusDeNyquist)
     r.concevoir (3, 4);
     std::vector<float> x (16000);
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (float) std::sin (2.0 * pi * 7500.0 * (double) i / 16000.0);
+        x[i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * 7500.0 * (double) i / 16000.0);
     std::vector<float> y;
     r.traiter (x.data(), (int) x.size(), y);
     double puissance = 0.0;

@@ -3,15 +3,15 @@
 
 #include "analyse/MesurePiste.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
 
-namespace signaux
+namespace essai
 {
-constexpr double pi = 3.141592653589793238462643383279502884;
-
 struct Stereo
 {
     std::vector<float> g, d;
@@ -40,11 +40,12 @@ inline Stereo sinusSegments (double fs, double frequence, const std::vector<Segm
         const auto longueur = (size_t) std::llround (seg.secondes * fs);
         const double a = std::isinf (seg.dbfs) ? 0.0 : amplitude (seg.dbfs);
         for (size_t i = 0; i < longueur; ++i, ++n)
-            s.g.push_back ((float) (a * std::sin (2.0 * pi * frequence * (double) n / fs)));
+            s.g.push_back (
+                (float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * frequence * (double) n / fs)));
     }
     const double a = segments.empty() || std::isinf (segments.back().dbfs) ? 0.0 : amplitude (segments.back().dbfs);
     for (size_t i = 0; i < supplement; ++i, ++n)
-        s.g.push_back ((float) (a * std::sin (2.0 * pi * frequence * (double) n / fs)));
+        s.g.push_back ((float) (a * std::sin (2.0 * juce::MathConstants<double>::pi * frequence * (double) n / fs)));
     s.d = s.g;
     return s;
 }
@@ -58,8 +59,11 @@ inline std::vector<double> passeBas (double coupure, double fs, int prises)
     for (int i = 0; i < prises; ++i)
     {
         const double t = i - m / 2.0;
-        const double ideal = t == 0.0 ? 2.0 * coupure / fs : std::sin (2.0 * pi * coupure / fs * t) / (pi * t);
-        const double w = 0.42 - 0.5 * std::cos (2.0 * pi * i / m) + 0.08 * std::cos (4.0 * pi * i / m);
+        const double ideal = t == 0.0 ? 2.0 * coupure / fs
+                                      : std::sin (2.0 * juce::MathConstants<double>::pi * coupure / fs * t)
+                                            / (juce::MathConstants<double>::pi * t);
+        const double w = 0.42 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / m)
+                         + 0.08 * std::cos (4.0 * juce::MathConstants<double>::pi * i / m);
         h[(size_t) i] = ideal * w;
         somme += h[(size_t) i];
     }
@@ -151,4 +155,4 @@ inline void ajouter (vexalune::MesurePiste& m, const Stereo& s, bool stereo = tr
 {
     ajouter (m, s, 0, s.taille(), stereo);
 }
-} // namespace signaux
+} // namespace essai

@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace signaux;
+using namespace essai;
 using vexalune::MesurePiste;
 using vexalune::sonie;
 

@@ -1,4 +1,5 @@
 // End to end: the built bundle runs in the host tool at real-time pace while a leader in this test listens.
+#include "dsp/IdsParametres.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/Json.h"
 #include "reseau/Messages.h"
@@ -147,7 +148,7 @@ TEST (BoutEnBout, nomDePisteEtReglageDuMeneur)
     EXPECT_EQ (bonjour["plugin"].toString(), "Vexalune");
     EXPECT_EQ (bonjour["parametres"].size(), 34);
 
-    chef.envoyer (messageReglerBrut ("volume", -6.0));
+    chef.envoyer (messageReglerBrut (vexalune::ids::volume, -6.0));
     ASSERT_TRUE (attendre ([&] { return ! chef.parType ("piste").empty(); }, 6000)) << hote.texte();
     EXPECT_EQ (chef.parType ("piste").front().message["piste"].toString(), "Voix lead");
 

@@ -1,5 +1,7 @@
 #include "dsp/Egaliseur.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@ using vexalune::ReglagesEQ;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 constexpr double fs = 48000.0;
 
 // Runs a steady sine (left and right levels in dBFS) through an engine in blocks of at most 480 samples and
@@ -33,7 +34,8 @@ Rendu rendre (Egaliseur& eq, const ReglagesEQ& r, double f, double niveauGauche,
         const size_t m = std::min<size_t> (480, n - debut);
         for (size_t i = 0; i < m; ++i)
         {
-            const double s = std::sin (2.0 * pi * f * (double) (*decalage + debut + i) / fs);
+            const double s =
+                std::sin (2.0 * juce::MathConstants<double>::pi * f * (double) (*decalage + debut + i) / fs);
             g[i] = (float) (ag * s);
             d[i] = (float) (ad * s);
             if (debut + i >= debutMesure)
@@ -218,16 +220,16 @@ TEST (ClochesDynamiques, clocheArreteeANeutreVideSesEtats)
     size_t decalage = 0;
     rendre (eq, r, 1000.0, -20.0, -20.0, 0.1, &decalage);
     ASSERT_TRUE (eq.detecteurs[1].actif);
-    ASSERT_NE (eq.etages[4].s1[0], 0.0);
+    ASSERT_NE (eq.etages[vexalune::etage::cloche (1)].s1[0], 0.0);
 
     r.cloches[1].dynamique = false;
     r.cloches[1].gain = 0.0f;
     rendre (eq, r, 1000.0, -20.0, -20.0, 0.3, &decalage);
     EXPECT_FALSE (eq.detecteurs[1].actif);
-    EXPECT_FALSE (eq.etages[4].actif || eq.etages[4].enLissage);
+    EXPECT_FALSE (eq.etages[vexalune::etage::cloche (1)].actif || eq.etages[vexalune::etage::cloche (1)].enLissage);
     for (int c = 0; c < 2; ++c)
     {
-        EXPECT_EQ (eq.etages[4].s1[c], 0.0);
-        EXPECT_EQ (eq.etages[4].s2[c], 0.0);
+        EXPECT_EQ (eq.etages[vexalune::etage::cloche (1)].s1[c], 0.0);
+        EXPECT_EQ (eq.etages[vexalune::etage::cloche (1)].s2[c], 0.0);
     }
 }

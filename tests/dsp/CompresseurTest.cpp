@@ -1,5 +1,7 @@
 #include "dsp/Compresseur.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@ using vexalune::ReglagesComp;
 namespace
 {
 constexpr double fs = 48000.0;
-const double pi = std::acos (-1.0);
 
 // Textbook soft-knee curve: no reduction 3 dB below the threshold, the full slope 3 dB above,
 // a quadratic joining both in the 6 dB between.
@@ -62,7 +63,9 @@ struct Bloc
     void sinus (float amplitude, double frequence, long long& phase)
     {
         for (size_t i = 0; i < g.size(); ++i)
-            g[i] = d[i] = (float) (amplitude * std::sin (2.0 * pi * frequence * (double) phase++ / fs));
+            g[i] = d[i] =
+                (float) (amplitude
+                         * std::sin (2.0 * juce::MathConstants<double>::pi * frequence * (double) phase++ / fs));
     }
 
     void passer (Compresseur& c, const ReglagesComp& r, float volume = 0.0f, int canaux = 2)

@@ -3,6 +3,8 @@
 #include "dsp/ReponseEQ.h"
 #include "tests/dsp/ReferenceManuel.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +31,7 @@ void fft (std::vector<std::complex<double>>& x)
     }
     for (size_t len = 2; len <= n; len <<= 1)
     {
-        const auto w = std::polar (1.0, -2.0 * essai::pi / (double) len);
+        const auto w = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi / (double) len);
         for (size_t i = 0; i < n; i += len)
         {
             std::complex<double> wk (1.0);

@@ -1,4 +1,7 @@
 #include "dsp/Egaliseur.h"
+#include "tests/outils/ReglagesActifs.h"
+
+#include <juce_core/juce_core.h>
 
 #include <gtest/gtest.h>
 
@@ -7,13 +10,12 @@
 #include <limits>
 #include <vector>
 
+using essai::toutActif;
 using vexalune::Egaliseur;
 using vexalune::ReglagesEQ;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 struct Stereo
 {
     std::vector<float> g, d;
@@ -24,7 +26,8 @@ struct Stereo
     {
         Stereo s (n);
         for (size_t i = 0; i < n; ++i)
-            s.g[i] = s.d[i] = amplitude * (float) std::sin (2.0 * pi * f * (double) (i + decalage) / fs);
+            s.g[i] = s.d[i] =
+                amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * f * (double) (i + decalage) / fs);
         return s;
     }
 
@@ -63,21 +66,6 @@ double maxPas (const std::vector<float>& x, size_t debut, size_t fin)
     return m;
 }
 
-ReglagesEQ toutActif()
-{
-    ReglagesEQ r;
-    r.volume = -3.0f;
-    r.coupeBas = 40.0f;
-    r.penteBas = 24;
-    r.coupeHaut = 16000.0f;
-    r.penteHaut = 24;
-    r.graveGain = 3.0f;
-    r.cloches[0].gain = -4.0f;
-    r.cloches[1].gain = 5.0f;
-    r.cloches[2].gain = -2.0f;
-    r.aiguGain = 2.0f;
-    return r;
-}
 } // namespace
 
 // The smoothed target follows x(N) = cible + (depart − cible)·exp(−N / (0.005·fs)) at every block end,
@@ -224,7 +212,7 @@ TEST (Egaliseur, premierBlocALaCible)
     autre.coupeBas = 500.0f;
     auto bruit = Stereo::sinus (2048, 3000.0, fs, 0.3f);
     bruit.traiterParBlocs (reinitialise, autre, 256);
-    ASSERT_NE (reinitialise.etages[5].s1[0], 0.0);
+    ASSERT_NE (reinitialise.etages[vexalune::etage::cloche (2)].s1[0], 0.0);
     reinitialise.reinitialiser();
 
     const auto entree = Stereo::sinus (4096, 440.0, fs, 0.5f);
@@ -323,6 +311,7 @@ TEST (Egaliseur, reglagesNeutresLaissentLAudioIntact)
 // A cut set back to its end glides out, then its stages stop, their states clear and the engine bypasses.
 TEST (Egaliseur, coupeRameneeSEteintPuisContourne)
 {
+    constexpr int coupeBas = vexalune::etage::coupeBas;
     Egaliseur eq (false);
     eq.preparer (48000.0, 512, 2);
     ReglagesEQ r;
@@ -330,18 +319,18 @@ TEST (Egaliseur, coupeRameneeSEteintPuisContourne)
     r.penteBas = 24;
     auto s = Stereo::sinus (48000, 100.0, 48000.0, 0.5f);
     s.traiter (eq, r, 0, 512);
-    EXPECT_TRUE (eq.etages[0].actif && eq.etages[1].actif);
+    EXPECT_TRUE (eq.etages[coupeBas].actif && eq.etages[coupeBas + 1].actif);
 
     r.coupeBas = 20.0f;
     s.traiter (eq, r, 512, 512);
-    EXPECT_TRUE (eq.etages[0].enLissage);
-    EXPECT_GT (eq.etages[0].courant.melange, 0.0);
-    EXPECT_LT (eq.etages[0].courant.melange, 1.0);
+    EXPECT_TRUE (eq.etages[coupeBas].enLissage);
+    EXPECT_GT (eq.etages[coupeBas].courant.melange, 0.0);
+    EXPECT_LT (eq.etages[coupeBas].courant.melange, 1.0);
 
     size_t debut = 1024;
-    for (; debut < 24000 && (eq.etages[0].actif || eq.etages[1].actif); debut += 512)
+    for (; debut < 24000 && (eq.etages[coupeBas].actif || eq.etages[coupeBas + 1].actif); debut += 512)
         s.traiter (eq, r, debut, 512);
-    for (int i : { 0, 1 })
+    for (int i : { coupeBas, coupeBas + 1 })
     {
         EXPECT_FALSE (eq.etages[(size_t) i].actif || eq.etages[(size_t) i].enLissage);
         EXPECT_EQ (eq.etages[(size_t) i].s1[0], 0.0);

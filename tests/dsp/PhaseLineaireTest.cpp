@@ -396,7 +396,7 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
     while (bloc() > 0.5f * (1.0f + attendu) && juce::Time::getMillisecondCounterHiRes() < debutMs + 5000.0)
         juce::Thread::sleep (10);
     const auto delaiMs = juce::Time::getMillisecondCounterHiRes() - debutMs;
-    EXPECT_LT (delaiMs, 500.0 * essais::margeTemps);
+    EXPECT_LT (delaiMs, 500.0 * essai::margeTemps);
 
     float crete = 0.0f;
     for (int i = 0; i < 40; ++i) // past the convolution's cross-fade

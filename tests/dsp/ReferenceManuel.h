@@ -4,6 +4,8 @@
 // Butterworth pole positions, independent of the code under test.
 #include "dsp/Reglages.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -12,15 +14,13 @@
 
 namespace essai
 {
-constexpr double pi = 3.14159265358979323846;
-
 struct Biquad
 {
     double b0, b1, b2, a0, a1, a2;
 
     double magnitude (double f, double fs) const
     {
-        const auto z1 = std::polar (1.0, -2.0 * pi * f / fs);
+        const auto z1 = std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * f / fs);
         const auto z2 = z1 * z1;
         return std::abs ((b0 + b1 * z1 + b2 * z2) / (a0 + a1 * z1 + a2 * z2));
     }
@@ -28,30 +28,32 @@ struct Biquad
 
 inline double alpha (double f0, double fs, double q)
 {
-    return std::sin (2.0 * pi * f0 / fs) / (2.0 * q);
+    return std::sin (2.0 * juce::MathConstants<double>::pi * f0 / fs) / (2.0 * q);
 }
 
 inline Biquad passeBas (double f0, double fs, double q)
 {
-    const double c = std::cos (2.0 * pi * f0 / fs), al = alpha (f0, fs, q);
+    const double c = std::cos (2.0 * juce::MathConstants<double>::pi * f0 / fs), al = alpha (f0, fs, q);
     return { (1 - c) / 2, 1 - c, (1 - c) / 2, 1 + al, -2 * c, 1 - al };
 }
 
 inline Biquad passeHaut (double f0, double fs, double q)
 {
-    const double c = std::cos (2.0 * pi * f0 / fs), al = alpha (f0, fs, q);
+    const double c = std::cos (2.0 * juce::MathConstants<double>::pi * f0 / fs), al = alpha (f0, fs, q);
     return { (1 + c) / 2, -(1 + c), (1 + c) / 2, 1 + al, -2 * c, 1 - al };
 }
 
 inline Biquad crete (double f0, double fs, double q, double db)
 {
-    const double a = std::pow (10.0, db / 40.0), c = std::cos (2.0 * pi * f0 / fs), al = alpha (f0, fs, q);
+    const double a = std::pow (10.0, db / 40.0), c = std::cos (2.0 * juce::MathConstants<double>::pi * f0 / fs),
+                 al = alpha (f0, fs, q);
     return { 1 + al * a, -2 * c, 1 - al * a, 1 + al / a, -2 * c, 1 - al / a };
 }
 
 inline Biquad plateauBas (double f0, double fs, double q, double db)
 {
-    const double a = std::pow (10.0, db / 40.0), c = std::cos (2.0 * pi * f0 / fs), al = alpha (f0, fs, q);
+    const double a = std::pow (10.0, db / 40.0), c = std::cos (2.0 * juce::MathConstants<double>::pi * f0 / fs),
+                 al = alpha (f0, fs, q);
     const double r = 2 * std::sqrt (a) * al;
     return { a * ((a + 1) - (a - 1) * c + r), 2 * a * ((a - 1) - (a + 1) * c), a * ((a + 1) - (a - 1) * c - r),
              (a + 1) + (a - 1) * c + r,       -2 * ((a - 1) + (a + 1) * c),    (a + 1) + (a - 1) * c - r };
@@ -59,7 +61,8 @@ inline Biquad plateauBas (double f0, double fs, double q, double db)
 
 inline Biquad plateauHaut (double f0, double fs, double q, double db)
 {
-    const double a = std::pow (10.0, db / 40.0), c = std::cos (2.0 * pi * f0 / fs), al = alpha (f0, fs, q);
+    const double a = std::pow (10.0, db / 40.0), c = std::cos (2.0 * juce::MathConstants<double>::pi * f0 / fs),
+                 al = alpha (f0, fs, q);
     const double r = 2 * std::sqrt (a) * al;
     return { a * ((a + 1) + (a - 1) * c + r), -2 * a * ((a - 1) + (a + 1) * c), a * ((a + 1) + (a - 1) * c - r),
              (a + 1) - (a - 1) * c + r,       2 * ((a - 1) - (a + 1) * c),      (a + 1) - (a - 1) * c - r };
@@ -70,7 +73,8 @@ inline Biquad plateauHaut (double f0, double fs, double q, double db)
 inline std::vector<double> qsButterworth (int pente)
 {
     if (pente == 24)
-        return { 1.0 / (2.0 * std::cos (pi / 8.0)), 1.0 / (2.0 * std::cos (3.0 * pi / 8.0)) };
+        return { 1.0 / (2.0 * std::cos (juce::MathConstants<double>::pi / 8.0)),
+                 1.0 / (2.0 * std::cos (3.0 * juce::MathConstants<double>::pi / 8.0)) };
     return { 1.0 / std::sqrt (2.0) };
 }
 

@@ -122,7 +122,7 @@ constexpr bool cCompte = true;
 constexpr bool cCompte = false;
 #endif
 
-namespace essais
+namespace essai
 {
 SurveillanceAllocations::SurveillanceAllocations() : precedent (surveille)
 {
@@ -144,4 +144,4 @@ bool allocateurCCompte()
 {
     return cCompte;
 }
-} // namespace essais
+} // namespace essai

@@ -2,7 +2,7 @@
 
 // Counts heap allocations (operator new and, on glibc, the C allocator) made by the calling thread
 // while a SurveillanceAllocations is alive. The test binary's global allocator goes through it.
-namespace essais
+namespace essai
 {
 class SurveillanceAllocations
 {
@@ -17,4 +17,4 @@ private:
 
 // True when malloc, calloc and realloc are counted as well as operator new.
 bool allocateurCCompte();
-} // namespace essais
+} // namespace essai

@@ -23,7 +23,7 @@ TEST (CompteurAllocations, compteSeulementLeFilSurveille)
 
     int pendantAutre = 0, pendantCeFil = 0;
     {
-        essais::SurveillanceAllocations s;
+        essai::SurveillanceAllocations s;
         etape = 1;
         while (etape.load() != 2)
             std::this_thread::yield();
@@ -35,5 +35,5 @@ TEST (CompteurAllocations, compteSeulementLeFilSurveille)
     }
     autre.join();
     EXPECT_EQ (pendantAutre, 0);
-    EXPECT_GE (pendantCeFil, essais::allocateurCCompte() ? 3 : 2);
+    EXPECT_GE (pendantCeFil, essai::allocateurCCompte() ? 3 : 2);
 }

@@ -1,5 +1,7 @@
 // processBlock must never allocate: only the current thread's allocations count, and only around processBlock.
+#include "dsp/IdsParametres.h"
 #include "outils/CompteurAllocations.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -8,14 +10,11 @@
 #include <random>
 #include <vector>
 
+namespace ids = vexalune::ids;
+using essai::regler;
+
 namespace
 {
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
-
 struct TeteDeLecture : juce::AudioPlayHead
 {
     bool enLecture = true;
@@ -53,23 +52,23 @@ TEST (Allocation, processBlockNAllouePas)
         juce::MidiBuffer midi;
 
         const int tailles[] = { 1, 2, 3, 15, 16, 17, 64, 100, 511, 512, 513, 1024, 2047, 4096, 8192 };
-        const char* ids[] = { "volume",      "coupeBas", "coupeHaut", "graveGain", "cloche1Gain",
-                              "cloche2Freq", "cloche3Q", "aiguGain",  "pan",       "cloche1Seuil" };
+        const char* mobiles[] = { ids::volume,      ids::coupeBas, ids::coupeHaut, ids::graveGain, ids::cloche1Gain,
+                                  ids::cloche2Freq, ids::cloche3Q, ids::aiguGain,  ids::pan,       ids::cloche1Seuil };
         long total = 0;
         for (int tour = 0; tour < 300; ++tour)
         {
             // Parameter changes happen outside the counted region (the host's own code may allocate).
-            for (const char* id : ids)
+            for (const char* id : mobiles)
                 if (alea() % 3 == 0)
                 {
                     auto* r = p.apvts.getParameter (id);
                     r->setValueNotifyingHost ((u (alea) + 1.0f) * 0.5f);
                 }
-            regler (p, "cloche1Dyn", tour % 40 < 25 ? 1.0f : 0.0f);
-            regler (p, "cloche2Dyn", tour % 17 < 9 ? 1.0f : 0.0f);
-            regler (p, "penteBas", (float) (tour / 7 % 2));
-            regler (p, "compActif", (float) (tour / 11 % 2));
-            regler (p, "phase", tour % 50 == 49 ? 1.0f : 0.0f);
+            regler (p, ids::cloche1Dyn, tour % 40 < 25 ? 1.0f : 0.0f);
+            regler (p, ids::cloche2Dyn, tour % 17 < 9 ? 1.0f : 0.0f);
+            regler (p, ids::penteBas, (float) (tour / 7 % 2));
+            regler (p, ids::compActif, (float) (tour / 11 % 2));
+            regler (p, ids::phase, tour % 50 == 49 ? 1.0f : 0.0f);
             tete.enLecture = tour % 13 != 0;
 
             const int n = tailles[(size_t) tour % std::size (tailles)];
@@ -80,7 +79,7 @@ TEST (Allocation, processBlockNAllouePas)
 
             int allocations = 0;
             {
-                essais::SurveillanceAllocations surveillance;
+                essai::SurveillanceAllocations surveillance;
                 p.processBlock (tampon, midi);
                 allocations = surveillance.nombre();
             }

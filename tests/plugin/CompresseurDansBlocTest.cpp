@@ -1,17 +1,16 @@
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+namespace ids = vexalune::ids;
+using essai::regler;
+
 namespace
 {
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
-
 // Runs a 1 kHz sine of the given peak through the processor; returns the output peak of the last block in dB.
 double faireTourner (VexaluneProcessor& p, float amplitude, int blocs, long long& phase)
 {
@@ -22,7 +21,9 @@ double faireTourner (VexaluneProcessor& p, float amplitude, int blocs, long long
     {
         for (int i = 0; i < 480; ++i, ++phase)
         {
-            const float x = amplitude * (float) std::sin (2.0 * 3.141592653589793 * 1000.0 * (double) phase / 48000.0);
+            const float x =
+                amplitude
+                * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 1000.0 * (double) phase / 48000.0);
             tampon.setSample (0, i, x);
             tampon.setSample (1, i, x);
         }
@@ -38,12 +39,12 @@ TEST (CompresseurDansBloc, reglagesDesParametresAppliques)
 {
     VexaluneProcessor p;
     p.prepareToPlay (48000.0, 480);
-    regler (p, "compActif", 1.0f);
-    regler (p, "compSeuil", -30.0f);
-    regler (p, "compRatio", 2.0f);
-    regler (p, "compAttaque", 0.1f);
-    regler (p, "compRelache", 1000.0f);
-    regler (p, "compGain", 6.0f);
+    regler (p, ids::compActif, 1.0f);
+    regler (p, ids::compSeuil, -30.0f);
+    regler (p, ids::compRatio, 2.0f);
+    regler (p, ids::compAttaque, 0.1f);
+    regler (p, ids::compRelache, 1000.0f);
+    regler (p, ids::compGain, 6.0f);
 
     long long phase = 0;
     const double sortie = faireTourner (p, std::pow (10.0f, -10.0f / 20.0f), 100, phase);
@@ -51,7 +52,7 @@ TEST (CompresseurDansBloc, reglagesDesParametresAppliques)
     EXPECT_NEAR (p.compresseur.lireReduction(), 10.0, 0.05);
     EXPECT_NEAR (sortie, -10.0 - 10.0 + 6.0, 0.05);
 
-    regler (p, "compActif", 0.0f);
+    regler (p, ids::compActif, 0.0f);
     EXPECT_NEAR (faireTourner (p, std::pow (10.0f, -10.0f / 20.0f), 30, phase), -10.0, 0.05);
     EXPECT_EQ (p.compresseur.lireReduction(), 0.0f);
 }

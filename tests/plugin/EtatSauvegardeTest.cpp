@@ -1,3 +1,4 @@
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,8 @@
 #include <optional>
 #include <stdexcept>
 #include <vector>
+
+using essai::brut;
 
 namespace
 {
@@ -34,11 +37,6 @@ juce::RangedAudioParameter& parametre (VexaluneProcessor& p, const juce::String&
     if (r == nullptr)
         throw std::runtime_error (id.toStdString());
     return *r;
-}
-
-float brut (VexaluneProcessor& p, const juce::String& id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
 }
 
 float defaut (VexaluneProcessor& p, const juce::String& id)

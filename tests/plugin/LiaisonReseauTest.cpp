@@ -1,4 +1,6 @@
 #include "plugin/LiaisonReseau.h"
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 #include "reseau/Chef.h"
 #include "reseau/Json.h"
@@ -10,6 +12,9 @@
 
 #include <cmath>
 #include <limits>
+
+namespace ids = vexalune::ids;
+using essai::brut;
 
 using vexalune::parametresPourReseau;
 using vexalune::reglerBrutDepuisReseau;
@@ -78,10 +83,6 @@ public:
     juce::AudioProcessorValueTreeState arbre;
 };
 
-float brut (VexaluneProcessor& p, const char* id)
-{
-    return p.apvts.getRawParameterValue (id)->load();
-}
 } // namespace
 
 TEST (LiaisonReseau, listeDesParametres)
@@ -126,7 +127,7 @@ TEST (LiaisonReseau, reglerNormalise)
     VexaluneProcessor p;
     EcouteHote hote;
     p.addListener (&hote);
-    auto* volume = p.apvts.getParameter ("volume");
+    auto* volume = p.apvts.getParameter (ids::volume);
     const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
 
     struct Cas
@@ -137,9 +138,9 @@ TEST (LiaisonReseau, reglerNormalise)
         bool applique;
     };
     const Cas cas[] = {
-        { "volume", 0.25f, 0.25f, true }, { "volume", 1.7f, 1.0f, true }, { "volume", -0.2f, 0.0f, true },
-        { "volume", inf, 1.0f, true },    { "volume", -inf, 0.0f, true }, { "volume", nan, 0.0f, false },
-        { "inconnu", 0.5f, 0.0f, false }, { "", 0.5f, 0.0f, false },
+        { ids::volume, 0.25f, 0.25f, true }, { ids::volume, 1.7f, 1.0f, true }, { ids::volume, -0.2f, 0.0f, true },
+        { ids::volume, inf, 1.0f, true },    { ids::volume, -inf, 0.0f, true }, { ids::volume, nan, 0.0f, false },
+        { "inconnu", 0.5f, 0.0f, false },    { "", 0.5f, 0.0f, false },
     };
     for (const auto& c : cas)
     {
@@ -168,9 +169,9 @@ TEST (LiaisonReseau, reglerEnUnitesReelles)
         float attendu;
     };
     const Cas cas[] = {
-        { "compSeuil", -12.3f, -12.3f }, { "compSeuil", 5.0f, 0.0f },   { "compSeuil", -1.0e9f, -40.0f },
-        { "compSeuil", inf, 0.0f },      { "compSeuil", -inf, -40.0f }, { "instrument", 2.6f, 3.0f },
-        { "volume", -6.04f, -6.0f },     { "compRatio", 4.0f, 4.0f },
+        { ids::compSeuil, -12.3f, -12.3f }, { ids::compSeuil, 5.0f, 0.0f },   { ids::compSeuil, -1.0e9f, -40.0f },
+        { ids::compSeuil, inf, 0.0f },      { ids::compSeuil, -inf, -40.0f }, { ids::instrument, 2.6f, 3.0f },
+        { ids::volume, -6.04f, -6.0f },     { ids::compRatio, 4.0f, 4.0f },
     };
     for (const auto& c : cas)
     {
@@ -181,11 +182,11 @@ TEST (LiaisonReseau, reglerEnUnitesReelles)
         EXPECT_EQ (hote.fins, 1);
     }
 
-    const float volumeAvant = brut (p, "volume");
+    const float volumeAvant = brut (p, ids::volume);
     hote = {};
-    reglerBrutDepuisReseau (p.apvts, "volume", nan);
+    reglerBrutDepuisReseau (p.apvts, ids::volume, nan);
     reglerBrutDepuisReseau (p.apvts, "volumeX", 1.0f);
-    EXPECT_EQ (brut (p, "volume"), volumeAvant);
+    EXPECT_EQ (brut (p, ids::volume), volumeAvant);
     EXPECT_EQ (hote.debuts + hote.fins + (int) hote.changements.size(), 0);
     p.removeListener (&hote);
 }
@@ -232,8 +233,8 @@ TEST (LiaisonReseau, boutEnBoutAvecUnChef)
     ASSERT_TRUE (essai::attendre ([&] { return fiche()->piste == proprietes.name; }));
 
     chef.fiches.begin()->first->sendMessage (
-        morvell::reseau::jsonVersBloc (morvell::reseau::messageReglerBrut ("volume", -6.0)));
-    ASSERT_TRUE (essai::attendre ([&] { return brut (p, "volume") == -6.0f; }));
+        morvell::reseau::jsonVersBloc (morvell::reseau::messageReglerBrut (ids::volume, -6.0)));
+    ASSERT_TRUE (essai::attendre ([&] { return brut (p, ids::volume) == -6.0f; }));
     EXPECT_EQ (hote.debuts, 1);
     EXPECT_EQ (hote.fins, 1);
     ASSERT_FALSE (hote.changements.empty());

@@ -1,16 +1,13 @@
 // The processor's linear-phase branch: latency, the one-block cross-fade between engines.
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
 
+using essai::reglerPhase;
+
 namespace
 {
-void reglerPhase (VexaluneProcessor& p, int choix)
-{
-    auto* r = p.apvts.getParameter ("phase");
-    r->setValueNotifyingHost (r->convertTo0to1 ((float) choix));
-}
-
 // Deterministic input: a sum of two sines, so any sample position is recognisable.
 float entree (long long t)
 {

@@ -1,15 +1,11 @@
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
-} // namespace
+namespace ids = vexalune::ids;
+using essai::regler;
 
 TEST (Reglages, instanceNeuveDonneLesDefauts)
 {
@@ -47,17 +43,17 @@ TEST (Reglages, instanceNeuveDonneLesDefauts)
 TEST (Reglages, chaqueValeurBruteArriveDansSonChamp)
 {
     VexaluneProcessor p;
-    regler (p, "volume", -7.5f);
-    regler (p, "penteBas", 1.0f);
-    regler (p, "coupeHaut", 9000.0f);
-    regler (p, "cloche2Gain", 4.5f);
-    regler (p, "cloche2Q", 3.0f);
-    regler (p, "cloche3Dyn", 1.0f);
-    regler (p, "cloche3Seuil", -12.0f);
-    regler (p, "aiguGain", -3.0f);
-    regler (p, "compActif", 1.0f);
-    regler (p, "compMix", 40.0f);
-    regler (p, "compRelache", 300.0f);
+    regler (p, ids::volume, -7.5f);
+    regler (p, ids::penteBas, 1.0f);
+    regler (p, ids::coupeHaut, 9000.0f);
+    regler (p, ids::cloche2Gain, 4.5f);
+    regler (p, ids::cloche2Q, 3.0f);
+    regler (p, ids::cloche3Dyn, 1.0f);
+    regler (p, ids::cloche3Seuil, -12.0f);
+    regler (p, ids::aiguGain, -3.0f);
+    regler (p, ids::compActif, 1.0f);
+    regler (p, ids::compMix, 40.0f);
+    regler (p, ids::compRelache, 300.0f);
 
     const auto eq = p.lireReglagesEQ();
     EXPECT_FLOAT_EQ (eq.volume, -7.5f);
@@ -80,9 +76,9 @@ TEST (Reglages, chaqueValeurBruteArriveDansSonChamp)
 TEST (Reglages, seuilStrictEtNaNCommeArret)
 {
     VexaluneProcessor p;
-    p.valeursBrutes[2]->store (0.5f);
-    p.valeursBrutes[18]->store (std::numeric_limits<float>::quiet_NaN());
-    p.valeursBrutes[25]->store (std::numeric_limits<float>::quiet_NaN());
+    p.valeursBrutes[vexalune::brut::penteBas]->store (0.5f);
+    p.valeursBrutes[vexalune::brut::compActif]->store (std::numeric_limits<float>::quiet_NaN());
+    p.valeursBrutes[vexalune::brut::cloche1Dyn]->store (std::numeric_limits<float>::quiet_NaN());
     EXPECT_EQ (p.lireReglagesEQ().penteBas, 12);
     EXPECT_FALSE (p.lireReglagesEQ().cloches[0].dynamique);
     EXPECT_FALSE (p.lireReglagesComp().actif);

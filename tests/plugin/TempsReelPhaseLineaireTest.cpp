@@ -1,15 +1,18 @@
 // The audio thread in linear-phase mode: no allocation for any block size, across switches and FIR hand-offs.
+#include "dsp/IdsParametres.h"
 #include "outils/CompteurAllocations.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
 
+namespace ids = vexalune::ids;
+
 TEST (TempsReelPhaseLineaire, aucuneAllocationDeUnASeizeMilleEchantillons)
 {
     VexaluneProcessor p;
-    auto* phase = p.apvts.getParameter ("phase");
-    auto* grave = p.apvts.getParameter ("graveGain");
-    auto* volume = p.apvts.getParameter ("volume");
+    auto* phase = p.apvts.getParameter (ids::phase);
+    auto* grave = p.apvts.getParameter (ids::graveGain);
+    auto* volume = p.apvts.getParameter (ids::volume);
     phase->setValueNotifyingHost (1.0f);
     p.prepareToPlay (48000.0, 4096);
 
@@ -34,7 +37,7 @@ TEST (TempsReelPhaseLineaire, aucuneAllocationDeUnASeizeMilleEchantillons)
             if (n == 333)
                 phase->setValueNotifyingHost (tour % 2 == 0 ? 0.0f : 1.0f);
             {
-                essais::SurveillanceAllocations surveillance;
+                essai::SurveillanceAllocations surveillance;
                 p.processBlock (vue, midi);
                 allocations += surveillance.nombre();
             }

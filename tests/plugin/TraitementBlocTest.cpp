@@ -1,3 +1,5 @@
+#include "dsp/IdsParametres.h"
+#include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,16 +9,11 @@
 #include <random>
 #include <vector>
 
+namespace ids = vexalune::ids;
+using essai::regler;
+
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
-void regler (VexaluneProcessor& p, const char* id, float brut)
-{
-    auto* r = p.apvts.getParameter (id);
-    r->setValueNotifyingHost (r->convertTo0to1 (brut));
-}
-
 void choisirCanaux (VexaluneProcessor& p, int canaux)
 {
     const auto jeu = canaux == 2 ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::mono();
@@ -84,11 +81,11 @@ struct Processeur
 // Left and right gains of the pan law at position v, computed here in double precision.
 double gainGauche (double v)
 {
-    return std::min (1.0, std::sqrt (2.0) * std::cos ((1.0 + v / 100.0) * pi / 4.0));
+    return std::min (1.0, std::sqrt (2.0) * std::cos ((1.0 + v / 100.0) * juce::MathConstants<double>::pi / 4.0));
 }
 double gainDroite (double v)
 {
-    return std::min (1.0, std::sqrt (2.0) * std::sin ((1.0 + v / 100.0) * pi / 4.0));
+    return std::min (1.0, std::sqrt (2.0) * std::sin ((1.0 + v / 100.0) * juce::MathConstants<double>::pi / 4.0));
 }
 } // namespace
 
@@ -99,13 +96,13 @@ TEST (TraitementBloc, panoramiqueAuxPositionsFixes)
         float pan;
         double gauche, droite; // expected gains; -1 means bit-exact
     };
-    const double moins533 = std::sqrt (2.0) * std::sin (pi / 8.0); // -5.33 dB
+    const double moins533 = std::sqrt (2.0) * std::sin (juce::MathConstants<double>::pi / 8.0); // -5.33 dB
     const Cas table[] = { { 0.0f, -1, -1 },         { -100.0f, -1, 0.0 },    { 100.0f, 0.0, -1 },
                           { -50.0f, -1, moins533 }, { 50.0f, moins533, -1 }, { 0.005f, -1, -1 } };
     for (const auto& t : table)
     {
         VexaluneProcessor p;
-        regler (p, "pan", t.pan);
+        regler (p, ids::pan, t.pan);
         p.prepareToPlay (48000.0, 512); // the pan starts settled at its value
         auto b = bruit (2, 512);
         const auto entree = b;
@@ -133,7 +130,7 @@ TEST (TraitementBloc, panoramiqueGlisseSur20ms)
         VexaluneProcessor p;
         p.prepareToPlay (fs, 2048);
         const int rampe = (int) std::floor (0.02 * fs);
-        regler (p, "pan", 100.0f);
+        regler (p, ids::pan, 100.0f);
         juce::AudioBuffer<float> b (2, 2048);
         for (int c = 0; c < 2; ++c)
             juce::FloatVectorOperations::fill (b.getWritePointer (c), 1.0f, 2048);
@@ -157,7 +154,7 @@ TEST (TraitementBloc, panoramiqueSansEffetEnMono)
 {
     VexaluneProcessor p;
     choisirCanaux (p, 1);
-    regler (p, "pan", -100.0f);
+    regler (p, ids::pan, -100.0f);
     p.prepareToPlay (48000.0, 512);
     auto b = bruit (1, 512);
     const auto entree = b;
@@ -184,7 +181,7 @@ TEST (TraitementBloc, anneauEtFifoSelonLeTransport)
         for (const auto& t : table)
         {
             Processeur pr (canaux);
-            regler (pr.p, "volume", -6.0f); // the ring and the FIFO hold the processed output
+            regler (pr.p, ids::volume, -6.0f); // the ring and the FIFO hold the processed output
             Tete tete;
             tete.aPosition = t.aPosition;
             tete.lecture = t.lecture;
@@ -243,18 +240,20 @@ TEST (TraitementBloc, canauxEnTropEffaces)
 TEST (TraitementBloc, gainsDynamiquesPublies)
 {
     Processeur pr;
-    regler (pr.p, "cloche1Freq", 250.0f);
-    regler (pr.p, "cloche1Gain", 6.0f);
-    regler (pr.p, "cloche1Seuil", -40.0f);
-    regler (pr.p, "cloche1Dyn", 1.0f);
-    regler (pr.p, "cloche2Gain", -5.0f); // static: publishes 0
+    regler (pr.p, ids::cloche1Freq, 250.0f);
+    regler (pr.p, ids::cloche1Gain, 6.0f);
+    regler (pr.p, ids::cloche1Seuil, -40.0f);
+    regler (pr.p, ids::cloche1Dyn, 1.0f);
+    regler (pr.p, ids::cloche2Gain, -5.0f); // static: publishes 0
     juce::AudioBuffer<float> b (2, 480);
     size_t t = 0;
     for (int bloc = 0; bloc < 50; ++bloc)
     {
         for (int i = 0; i < 480; ++i, ++t)
             for (int c = 0; c < 2; ++c)
-                b.setSample (c, i, 0.5f * (float) std::sin (2.0 * pi * 250.0 * (double) t / 48000.0));
+                b.setSample (
+                    c, i,
+                    0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 250.0 * (double) t / 48000.0));
         pr.traiter (b);
     }
     EXPECT_NEAR (pr.p.gainsDynamiques[0].load(), 6.0f, 1e-6f);
@@ -262,7 +261,7 @@ TEST (TraitementBloc, gainsDynamiquesPublies)
     EXPECT_EQ (pr.p.gainsDynamiques[1].load(), 0.0f);
     EXPECT_EQ (pr.p.gainsDynamiques[2].load(), 0.0f);
 
-    regler (pr.p, "cloche1Dyn", 0.0f);
+    regler (pr.p, ids::cloche1Dyn, 0.0f);
     pr.traiter (b);
     EXPECT_EQ (pr.p.gainsDynamiques[0].load(), 0.0f);
 
@@ -275,7 +274,7 @@ TEST (TraitementBloc, gainsDynamiquesPublies)
 TEST (TraitementBloc, captureDeLEntree)
 {
     Processeur pr;
-    regler (pr.p, "volume", -12.0f);
+    regler (pr.p, ids::volume, -12.0f);
     auto& a = pr.p.autoReglage;
     const int longueur = a.capture.getNumSamples();
     ASSERT_EQ (longueur, 6 * 48000);
@@ -320,16 +319,16 @@ TEST (TraitementBloc, basculeDeModeReinitialiseLeMoteurEntrant)
         auto b = bruit (2, 256);
         pr.traiter (b);
         EXPECT_EQ (pr.p.modeCourant, 0);
-        regler (pr.p, "phase", 1.0f);
+        regler (pr.p, ids::phase, 1.0f);
         pr.traiter (b);
         EXPECT_EQ (pr.p.modeCourant, 1);
 
-        regler (pr.p, "cloche2Gain", 12.0f);
-        regler (pr.p, "phase", 0.0f);
+        regler (pr.p, ids::cloche2Gain, 12.0f);
+        regler (pr.p, ids::phase, 0.0f);
         auto c = bruit (2, t.taille);
         pr.traiter (c);
         EXPECT_EQ (pr.p.modeCourant, 0) << t.nom;
-        const auto& cloche = pr.p.egaliseur.etages[4];
+        const auto& cloche = pr.p.egaliseur.etages[vexalune::etage::cloche (1)];
         if (t.taille == 0)
         {
             EXPECT_TRUE (pr.p.egaliseur.premierBloc) << t.nom;

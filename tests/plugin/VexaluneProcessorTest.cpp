@@ -1,10 +1,13 @@
 #include "plugin/VexaluneProcessor.h"
+#include "outils/Parametres.h"
 #include "plugin/Parametres.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+
+using essai::reglerPhase;
 
 namespace
 {
@@ -20,12 +23,6 @@ struct EcouteLatence : juce::AudioProcessorListener
     }
     int changements = 0;
 };
-
-void reglerPhase (VexaluneProcessor& p, int choix)
-{
-    auto* r = p.apvts.getParameter ("phase");
-    r->setValueNotifyingHost (r->convertTo0to1 ((float) choix));
-}
 
 juce::AudioProcessor::BusesLayout disposition (Set entree, Set sortie, bool avecEntree = true)
 {

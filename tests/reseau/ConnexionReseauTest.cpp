@@ -129,7 +129,7 @@ TEST (ConnexionReseau, envoiBorneQuandLePairNeLitPlus)
         const auto debut = juce::Time::getMillisecondCounterHiRes();
         const bool ok = c.sendMessage (gros);
         const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
-        EXPECT_LT (duree, 1800.0 * essais::margeTemps);
+        EXPECT_LT (duree, 1800.0 * essai::margeTemps);
         if (! ok)
         {
             dureeEchec = duree;
@@ -192,5 +192,5 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     EXPECT_FALSE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
     EXPECT_GE (duree, 200.0);
-    EXPECT_LT (duree, 1000.0 * essais::margeTemps);
+    EXPECT_LT (duree, 1000.0 * essai::margeTemps);
 }

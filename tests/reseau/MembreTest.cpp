@@ -223,5 +223,5 @@ TEST_F (MembreEssai, destructionPendantUneTentative)
     juce::Thread::sleep (50);
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     membre.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0 * essais::margeTemps);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0 * essai::margeTemps);
 }

@@ -1,10 +1,9 @@
 #include "OutilsReseau.h"
 
+#include "reseau/BoucleLocale.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/Json.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -13,6 +12,22 @@
 
 namespace essai
 {
+namespace
+{
+// Polls until fd is readable, the message loop kept live; false once the deadline (ms) has passed.
+bool attendreLisible (int fd, double fin)
+{
+    while (juce::Time::getMillisecondCounterHiRes() < fin)
+    {
+        pollfd p { fd, POLLIN, 0 };
+        if (::poll (&p, 1, 2) > 0)
+            return true;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+    return false;
+}
+} // namespace
+
 bool attendre (const std::function<bool()>& condition, int delaiMs)
 {
     const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
@@ -33,10 +48,7 @@ SocketBrut::~SocketBrut()
 std::unique_ptr<SocketBrut> SocketBrut::connecter (int port)
 {
     const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    a.sin_port = htons ((uint16_t) port);
+    const auto a = morvell::reseau::adresseBoucleLocale (port);
     if (::connect (s, (sockaddr*) &a, sizeof (a)) != 0)
     {
         ::close (s);
@@ -69,14 +81,8 @@ std::optional<std::string> SocketBrut::lire (size_t n, int delaiMs)
     const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
     while (octets.size() < n)
     {
-        if (juce::Time::getMillisecondCounterHiRes() > fin)
+        if (! attendreLisible (fd, fin))
             return std::nullopt;
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll (&p, 1, 2) <= 0)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-            continue;
-        }
         char tampon[65536];
         const auto r = ::recv (fd, tampon, std::min (sizeof (tampon), n - octets.size()), 0);
         if (r <= 0)
@@ -117,14 +123,8 @@ juce::var SocketBrut::attendreType (const juce::String& type, int delaiMs)
 bool SocketBrut::attendreFermeture (int delaiMs)
 {
     const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
-    while (juce::Time::getMillisecondCounterHiRes() < fin)
+    while (attendreLisible (fd, fin))
     {
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll (&p, 1, 2) <= 0)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-            continue;
-        }
         char tampon[65536];
         if (::recv (fd, tampon, sizeof (tampon), 0) <= 0)
             return true;
@@ -141,24 +141,7 @@ void SocketBrut::fermer()
 
 EcouteBrute::EcouteBrute (int portDemande, int tailleReception, int file)
 {
-    const int s = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int un = 1;
-    ::setsockopt (s, SOL_SOCKET, SO_REUSEADDR, &un, sizeof (un));
-    if (tailleReception > 0)
-        ::setsockopt (s, SOL_SOCKET, SO_RCVBUF, &tailleReception, sizeof (tailleReception));
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    a.sin_port = htons ((uint16_t) portDemande);
-    socklen_t l = sizeof (a);
-    if (::bind (s, (sockaddr*) &a, sizeof (a)) != 0 || ::listen (s, file) != 0
-        || ::getsockname (s, (sockaddr*) &a, &l) != 0)
-    {
-        ::close (s);
-        return;
-    }
-    fd = s;
-    port = ntohs (a.sin_port);
+    fd = morvell::reseau::ecouterBoucleLocale (portDemande, file, port, tailleReception);
 }
 
 EcouteBrute::~EcouteBrute()
@@ -170,14 +153,8 @@ EcouteBrute::~EcouteBrute()
 std::unique_ptr<SocketBrut> EcouteBrute::accepter (int delaiMs)
 {
     const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
-    while (juce::Time::getMillisecondCounterHiRes() < fin)
+    while (attendreLisible (fd, fin))
     {
-        pollfd p { fd, POLLIN, 0 };
-        if (::poll (&p, 1, 2) <= 0)
-        {
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
-            continue;
-        }
         const int c = ::accept4 (fd, nullptr, nullptr, SOCK_CLOEXEC);
         if (c >= 0)
             return std::make_unique<SocketBrut> (c);

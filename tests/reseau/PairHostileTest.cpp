@@ -3,6 +3,7 @@
 // nothing it should not, staying in step or reconnecting.
 #include "OutilsReseau.h"
 
+#include "dsp/IdsParametres.h"
 #include "outils/MargeTemps.h"
 #include "plugin/VexaluneProcessor.h"
 #include "reseau/Json.h"
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <thread>
+
+namespace ids = vexalune::ids;
 
 using essai::attendre;
 
@@ -72,8 +75,8 @@ protected:
     bool marquer()
     {
         const float cible = (float) (++marques) - 50.0f;
-        pair->ecrireTrame (texteOctets (morvell::reseau::messageReglerBrut ("pan", cible)));
-        return attendre ([&] { return processeur->apvts.getRawParameterValue ("pan")->load() == cible; });
+        pair->ecrireTrame (texteOctets (morvell::reseau::messageReglerBrut (ids::pan, cible)));
+        return attendre ([&] { return processeur->apvts.getRawParameterValue (ids::pan)->load() == cible; });
     }
 
     static std::string texteOctets (const juce::var& message)
@@ -138,7 +141,7 @@ TEST_F (PairHostile, tableDesTramesHostiles)
         auto attendu = valeurs (*processeur);
         if (c.parametre != nullptr)
             attendu[(size_t) indexDe (*processeur, c.parametre)] = c.normalise;
-        const size_t pan = (size_t) indexDe (*processeur, "pan");
+        const size_t pan = (size_t) indexDe (*processeur, ids::pan);
 
         ASSERT_TRUE (pair->ecrire (c.octets));
         if (c.fermer)
@@ -194,7 +197,7 @@ TEST_F (PairHostile, chefQuiNeLitPlus)
     hote.join();
 
     EXPECT_GE (plusLong, 900.0);
-    EXPECT_LT (plusLong, 1800.0 * essais::margeTemps);
-    EXPECT_LT (attentePiste.load(), 1800.0 * essais::margeTemps);
+    EXPECT_LT (plusLong, 1800.0 * essai::margeTemps);
+    EXPECT_LT (attentePiste.load(), 1800.0 * essai::margeTemps);
     reconnecter();
 }
