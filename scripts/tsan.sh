@@ -14,8 +14,8 @@ suites=(
   PhaseLineaire
   # reseau/
   Chef ConnexionReseau MembreEssai PairHostile
-  # analyse/: the measuring thread; the automatic setting's suites go here too
-  FilMesure FilMesureHorloge
+  # analyse/: the measuring thread, the automatic setting (its analysis is called from several threads)
+  FilMesure FilMesureHorloge ReglageAuto
 )
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
