@@ -148,9 +148,9 @@ void VexaluneProcessor::appliquerPan (juce::AudioBuffer<float>& tampon, int cana
         for (int i = 0; i < n; ++i)
         {
             const float v = lissagePan.getNextValue();
-            const float t = (1.0f + v / 100.0f) * 3.14159274f * 0.25f;
-            gauche[i] *= juce::jmin (1.0f, 1.41421354f * std::cos (t));
-            droite[i] *= juce::jmin (1.0f, 1.41421354f * std::sin (t));
+            const float t = (1.0f + v / 100.0f) * juce::MathConstants<float>::pi * 0.25f;
+            gauche[i] *= juce::jmin (1.0f, juce::MathConstants<float>::sqrt2 * std::cos (t));
+            droite[i] *= juce::jmin (1.0f, juce::MathConstants<float>::sqrt2 * std::sin (t));
         }
     }
     else
