@@ -4,6 +4,8 @@
 # AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Parallel jobs: every core unless VEXALUNE_JOBS says otherwise (a shared machine).
+jobs="${VEXALUNE_JOBS:-$(nproc)}"
 
 etape()
 {
@@ -17,12 +19,12 @@ etape()
 construire()
 {
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-  cmake --build build -j"$(nproc)"
+  cmake --build build -j"${jobs}"
 }
 
 lancer_tests()
 {
-  (cd build && ctest -j"$(nproc)" --output-on-failure --timeout 600)
+  (cd build && ctest -j"${jobs}" --output-on-failure --timeout 600)
 }
 
 etape "set-up" bash scripts/setup.sh
