@@ -11,7 +11,7 @@ paquets=(
   libebur128-dev
   fonts-dejavu-core fontconfig-config
   ardour
-  xvfb xauth
+  xvfb xauth libxtst-dev libglib2.0-bin gsettings-desktop-schemas
 )
 
 manquants=()

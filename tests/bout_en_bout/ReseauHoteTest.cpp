@@ -1,4 +1,6 @@
 // End to end: the built bundle runs in the host tool at real-time pace while a leader in this test listens.
+#include "HoteEnFond.h"
+
 #include "dsp/IdsParametres.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/Json.h"
@@ -12,6 +14,8 @@
 #include <vector>
 
 using namespace morvell::reseau;
+using essai::attendre;
+using essai::HoteEnFond;
 
 namespace
 {
@@ -73,48 +77,6 @@ public:
     std::vector<Recu> recus; // message thread only
 };
 
-// The host tool in a child process, its output going to a file that the test can read while it runs.
-class Hote
-{
-public:
-    explicit Hote (const juce::StringArray& arguments)
-    {
-        sortie = juce::File::createTempFile (".txt");
-        juce::StringArray ligne { HOTE_VEXALUNE, BUNDLE_VEXALUNE };
-        ligne.addArray (arguments);
-        juce::String commande;
-        for (const auto& a : ligne)
-            commande << " '" << a.replace ("'", "'\\''") << "'";
-        processus.start (
-            juce::StringArray { "/bin/sh", "-c", "exec" + commande + " > '" + sortie.getFullPathName() + "' 2>&1" }, 0);
-    }
-
-    ~Hote()
-    {
-        processus.kill();
-        sortie.deleteFile();
-    }
-
-    juce::String texte() const { return sortie.loadFileAsString(); }
-    bool enCours() const { return processus.isRunning(); }
-
-    juce::ChildProcess processus;
-    juce::File sortie;
-};
-
-// Runs the message loop until the condition holds or the deadline passes.
-bool attendre (std::function<bool()> condition, double ms)
-{
-    const auto limite = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > limite)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 int portPourChef (ChefEssai& chef)
 {
     for (int essai = 0; essai < 50; ++essai)
@@ -137,8 +99,8 @@ TEST (BoutEnBout, nomDePisteEtReglageDuMeneur)
     chef.stop();
 
     const auto nom = juce::String::fromUTF8 ("Basse « é » \"DI\"");
-    Hote hote ({ "--port-reseau", juce::String (port), "--piste", nom, "--transport", "lecture", "--signal", "silence",
-                 "--jouer", "6", "--piste-a", "3.5:Voix lead" });
+    HoteEnFond hote ({ "--port-reseau", juce::String (port), "--piste", nom, "--transport", "lecture", "--signal",
+                       "silence", "--jouer", "6", "--piste-a", "3.5:Voix lead" });
     ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
     ASSERT_TRUE (chef.beginWaitingForSocket (port));
 
@@ -167,8 +129,8 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
     ChefEssai chef;
     const int port = portPourChef (chef);
     ASSERT_GT (port, 0);
-    Hote hote ({ "--port-reseau", juce::String (port), "--transport", "lecture", "--signal", "sinus:1000:-20",
-                 "--jouer", "7", "--arret-a", "4" });
+    HoteEnFond hote ({ "--port-reseau", juce::String (port), "--transport", "lecture", "--signal", "sinus:1000:-20",
+                       "--jouer", "7", "--arret-a", "4" });
     ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
     const double finMs = juce::Time::getMillisecondCounterHiRes();
 
