@@ -29,8 +29,10 @@ class Auto : public juce::Timer
 {
 public:
     Auto() = default;
+    // Stops the timer, then waits for a running analysis.
     ~Auto() override;
 
+    // Every 100 ms while listening or computing; message thread.
     void timerCallback() override;
 
     // The user's three operations; message thread.
@@ -38,14 +40,18 @@ public:
     void arreter();
     void restaurer();
 
+    // Message thread. Each known pair is one complete host gesture; unknown IDs are skipped.
     void appliquer (const std::vector<std::pair<juce::String, float>>& paires);
     void echouer (const juce::String& raison);
     void definirMessage (const juce::String& texte);
 
     std::function<Resultat (const juce::AudioBuffer<float>&, double)> analyse;
-    // Guards message; prepareToPlay also holds it while it sizes the capture.
+    // Guards message; prepareToPlay holds it while it sizes the capture, the timer while it copies it.
+    // The audio thread never takes it.
     std::mutex verrou;
+    // Written by the audio thread while enCapture is true: the samples first, then captures.
     juce::AudioBuffer<float> capture;
+    // What the worker analyses; nothing else touches it while the state is calcul.
     juce::AudioBuffer<float> tampon;
     double frequence = 0.0;
     double debut = 0.0;
@@ -59,7 +65,15 @@ public:
     std::vector<std::pair<juce::String, float>> avant;
     juce::String message;
 
+    // Seams for tests: the clock (milliseconds) and the start of the worker thread. A start that throws
+    // (std::system_error when the system has no thread to give) fails the attempt.
+    std::function<double()> horloge { [] { return juce::Time::getMillisecondCounterHiRes(); } };
+    std::function<std::thread (std::function<void()>)> demarrerFil { [] (std::function<void()> corps)
+                                                                     { return std::thread (std::move (corps)); } };
+
 private:
+    void finirEcoute();
+    void finirCalcul();
     // The worker's body.
     void calculer (double frequenceCopiee);
 };

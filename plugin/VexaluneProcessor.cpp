@@ -28,6 +28,9 @@ VexaluneProcessor::VexaluneProcessor()
     filMesure->startThread (juce::Thread::Priority::low);
 
     relierReseau (membre, apvts);
+
+    autoReglage.analyse = [this] (const juce::AudioBuffer<float>& audio, double frequence)
+    { return analyseAuto (audio, frequence); };
 }
 
 VexaluneProcessor::~VexaluneProcessor()

@@ -52,6 +52,10 @@ public:
     vexalune::ReglagesComp lireReglagesComp() const;
     vexalune::BilanMesure lireMesures() const;
 
+    // The automatic setting's analysis of a capture with this instance's instrument choice, EQ settings and
+    // track name; the worker thread runs it.
+    morvell::autoreglage::Resultat analyseAuto (const juce::AudioBuffer<float>& audio, double frequence);
+
     // Runs one engine (0 zero latency, 1 linear phase) over the first n samples of a buffer.
     void traiterMoteur (int mode, juce::AudioBuffer<float>& tampon, int canaux, int n,
                         const vexalune::ReglagesEQ& reglages);

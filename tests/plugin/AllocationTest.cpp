@@ -28,7 +28,8 @@ struct TeteDeLecture : juce::AudioPlayHead
 } // namespace
 
 // Many blocks of 1 to 8192 samples (most larger than the prepared 512), with every kind of parameter
-// change between them, mode switches, dynamic bells, pan moves and the transport toggling, mono and stereo.
+// change between them, mode switches, dynamic bells, pan moves and the transport toggling, mono and stereo,
+// while the automatic setting captures (filling up, switching itself off and started again).
 TEST (Allocation, processBlockNAllouePas)
 {
     for (int canaux : { 2, 1 })
@@ -42,6 +43,9 @@ TEST (Allocation, processBlockNAllouePas)
         TeteDeLecture tete;
         p.setPlayHead (&tete);
         p.prepareToPlay (48000.0, 512);
+        p.autoReglage.lancer();
+        ASSERT_EQ (p.autoReglage.etat.load(), (int32_t) morvell::autoreglage::EtatAuto::ecoute);
+        int capturesPleines = 0;
 
         std::mt19937 alea (1234u + (unsigned) canaux);
         std::uniform_real_distribution<float> u (-1.0f, 1.0f);
@@ -70,6 +74,11 @@ TEST (Allocation, processBlockNAllouePas)
             regler (p, ids::compActif, (float) (tour / 11 % 2));
             regler (p, ids::phase, tour % 50 == 49 ? 1.0f : 0.0f);
             tete.enLecture = tour % 13 != 0;
+            if (! p.autoReglage.enCapture.load())
+            {
+                ++capturesPleines;
+                p.autoReglage.lancer();
+            }
 
             const int n = tailles[(size_t) tour % std::size (tailles)];
             for (auto& d : donnees)
@@ -87,6 +96,7 @@ TEST (Allocation, processBlockNAllouePas)
             ASSERT_EQ (allocations, 0) << "block " << tour << " of " << n << " samples, " << canaux << " channel(s)";
         }
         EXPECT_EQ (total, 0);
+        EXPECT_GE (capturesPleines, 1);
         p.setPlayHead (nullptr);
     }
 }
