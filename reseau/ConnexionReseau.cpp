@@ -1,14 +1,5 @@
 #include "reseau/ConnexionReseau.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cmath>
 
 namespace morvell::reseau
@@ -110,50 +101,14 @@ juce::MemoryBlock ConnexionReseau::construireTrame (juce::uint32 numero, const j
 bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, int delaiMs)
 {
     disconnect (Notifier::non);
-
-    sockaddr_in cible {};
-    cible.sin_family = AF_INET;
-    cible.sin_port = htons ((uint16_t) port);
-    if (port <= 0 || port > 65535 || ::inet_pton (AF_INET, adresse.toRawUTF8(), &cible.sin_addr) != 1)
+    const auto d = systeme::connecter (adresse.toRawUTF8(), port, delaiMs);
+    if (d == systeme::aucun)
         return false;
-
-    const int fd = ::socket (AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return false;
-
-    int r = ::connect (fd, reinterpret_cast<sockaddr*> (&cible), sizeof (cible));
-    if (r != 0 && errno == EINPROGRESS)
-    {
-        const auto limite = juce::Time::getMillisecondCounterHiRes() + delaiMs;
-        for (;;)
-        {
-            const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
-            pollfd p { fd, POLLOUT, 0 };
-            const int pret = reste > 0 ? ::poll (&p, 1, reste) : 0;
-            if (pret < 0 && errno == EINTR)
-                continue;
-            int erreur = -1;
-            socklen_t l = sizeof (erreur);
-            if (pret > 0)
-                ::getsockopt (fd, SOL_SOCKET, SO_ERROR, &erreur, &l);
-            r = erreur == 0 ? 0 : -1;
-            break;
-        }
-    }
-    if (r != 0)
-    {
-        ::close (fd);
-        return false;
-    }
-
-    ::fcntl (fd, F_SETFL, ::fcntl (fd, F_GETFL) & ~O_NONBLOCK);
-    const int un = 1;
-    ::setsockopt (fd, IPPROTO_TCP, TCP_NODELAY, &un, sizeof (un));
-    initialiserAvecSocket (fd);
+    initialiserAvecSocket (d);
     return true;
 }
 
-void ConnexionReseau::initialiserAvecSocket (int descripteur)
+void ConnexionReseau::initialiserAvecSocket (systeme::Descripteur descripteur)
 {
     socket = descripteur;
     ouverte = true;
@@ -165,17 +120,15 @@ void ConnexionReseau::initialiserAvecSocket (int descripteur)
 void ConnexionReseau::disconnect (Notifier notifier)
 {
     std::lock_guard<std::mutex> l (verrouDeconnexion);
-    const int fd = socket.load();
+    const auto d = socket.load();
     lecteur->signalThreadShouldExit();
-    if (fd >= 0)
-        ::shutdown (fd, SHUT_RDWR);
+    systeme::couper (d);
     if (juce::Thread::getCurrentThread() != lecteur.get())
         lecteur->stopThread (-1);
     {
         std::lock_guard<std::mutex> e (verrouEnvoi);
-        if (fd >= 0)
-            ::close (fd);
-        socket = -1;
+        systeme::fermer (d);
+        socket = systeme::aucun;
         ouverte = false;
     }
     if (notifier == Notifier::oui)
@@ -186,15 +139,15 @@ void ConnexionReseau::disconnect (Notifier notifier)
 
 bool ConnexionReseau::isConnected() const
 {
-    return ouverte && socket.load() >= 0;
+    return ouverte && socket.load() != systeme::aucun;
 }
 
 bool ConnexionReseau::sendMessage (const juce::MemoryBlock& charge)
 {
     const auto trame = construireTrame (numeroEntete, charge);
     std::lock_guard<std::mutex> l (verrouEnvoi);
-    const int fd = socket.load();
-    if (fd < 0 || ! ouverte)
+    const auto d = socket.load();
+    if (d == systeme::aucun || ! ouverte)
         return false;
 
     const auto* octets = static_cast<const char*> (trame.getData());
@@ -203,52 +156,43 @@ bool ConnexionReseau::sendMessage (const juce::MemoryBlock& charge)
     const auto limite = juce::Time::getMillisecondCounterHiRes() + delaiEnvoiMs;
     while (envoyes < total)
     {
-        const auto n = ::send (fd, octets + envoyes, total - envoyes, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const auto n = systeme::envoyer (d, octets + envoyes, total - envoyes);
         if (n > 0)
         {
             envoyes += (size_t) n;
             continue;
         }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-        {
-            const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
-            if (reste <= 0)
-                break;
-            pollfd p { fd, POLLOUT, 0 };
-            ::poll (&p, 1, reste);
-            continue;
-        }
-        break;
+        const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
+        if (n != systeme::ilFautAttendre || reste <= 0)
+            break;
+        systeme::attendreEcriture (d, reste);
     }
     if (envoyes == total)
         return true;
 
     // The reader then sees the end of the stream and reports the loss.
     ouverte = false;
-    ::shutdown (fd, SHUT_RDWR);
+    systeme::couper (d);
     return false;
 }
 
 ConnexionReseau::Lecture ConnexionReseau::lireExactement (void* destination, size_t n, size_t& lus)
 {
-    const int fd = socket.load();
+    const auto d = socket.load();
     lus = 0;
     while (lus < n)
     {
         if (lecteur->threadShouldExit())
             return Lecture::arret;
-        pollfd p { fd, POLLIN, 0 };
-        const int pret = ::poll (&p, 1, 100);
-        if (pret == 0 || (pret < 0 && errno == EINTR))
+        const auto attente = systeme::attendreLecture (d, 100);
+        if (attente == systeme::Attente::delai)
             continue;
-        if (pret < 0)
+        if (attente == systeme::Attente::erreur)
             return Lecture::fermee;
-        const auto recus = ::recv (fd, static_cast<char*> (destination) + lus, n - lus, MSG_DONTWAIT);
+        const auto recus = systeme::recevoir (d, static_cast<char*> (destination) + lus, n - lus);
         if (recus > 0)
             lus += (size_t) recus;
-        else if (recus == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK))
+        else if (recus != systeme::ilFautAttendre)
             return Lecture::fermee;
     }
     return Lecture::complete;
@@ -278,7 +222,7 @@ ConnexionReseau::Lecture ConnexionReseau::viderJusquALaFin()
         if (r != Lecture::complete)
             return r;
         // Drain whatever else is already there without waiting for a full buffer.
-        while (::recv (socket.load(), tampon, sizeof (tampon), MSG_DONTWAIT) > 0)
+        while (systeme::recevoir (socket.load(), tampon, sizeof (tampon)) > 0)
         {
         }
     }
@@ -323,7 +267,7 @@ void ConnexionReseau::lire()
         {
             // Later sends then fail at once instead of filling the socket's buffer.
             ouverte = false;
-            ::shutdown (socket.load(), SHUT_RDWR);
+            systeme::couper (socket.load());
             signalerPerte();
         }
         return;

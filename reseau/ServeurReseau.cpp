@@ -1,14 +1,6 @@
 #include "reseau/ServeurReseau.h"
 
-#include "reseau/BoucleLocale.h"
-
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include "reseau/SocketSysteme.h"
 
 namespace morvell::reseau
 {
@@ -22,13 +14,12 @@ ServeurReseau::~ServeurReseau()
 bool ServeurReseau::beginWaitingForSocket (int port)
 {
     stop();
-    if (port < 0 || port > 65535)
+    int lie = -1;
+    const auto d = systeme::ecouter (port, lie);
+    if (d == systeme::aucun)
         return false;
-
-    const int fd = ecouterBoucleLocale (port, SOMAXCONN, portLie);
-    if (fd < 0)
-        return false;
-    ecoute = fd;
+    portLie = lie;
+    ecoute = d;
     startThread();
     return true;
 }
@@ -36,38 +27,32 @@ bool ServeurReseau::beginWaitingForSocket (int port)
 void ServeurReseau::stop()
 {
     signalThreadShouldExit();
-    const int fd = ecoute.load();
-    if (fd >= 0)
-        ::shutdown (fd, SHUT_RDWR);
+    const auto d = ecoute.load();
+    systeme::couper (d);
     stopThread (-1);
-    if (fd >= 0)
-        ::close (fd);
-    ecoute = -1;
+    systeme::fermer (d);
+    ecoute = systeme::aucun;
     portLie = -1;
 }
 
 void ServeurReseau::run()
 {
-    const int fd = ecoute.load();
+    const auto d = ecoute.load();
     while (! threadShouldExit())
     {
-        pollfd p { fd, POLLIN, 0 };
-        const int pret = ::poll (&p, 1, 100);
-        if (pret <= 0 || threadShouldExit())
+        const auto etat = systeme::attendreLecture (d, 100);
+        if (etat == systeme::Attente::delai || threadShouldExit())
             continue;
-        const int client = ::accept4 (fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (client < 0)
+        const auto client = etat == systeme::Attente::prete ? systeme::accepter (d) : systeme::aucun;
+        if (client == systeme::aucun)
         {
-            if (errno != EINTR && errno != EAGAIN && errno != ECONNABORTED)
-                wait (100); // out of descriptors or similar: do not spin
+            wait (20); // out of descriptors or similar: do not spin
             continue;
         }
-        const int un = 1;
-        ::setsockopt (client, IPPROTO_TCP, TCP_NODELAY, &un, sizeof (un));
         if (auto* connexion = createConnectionObject())
             connexion->initialiserAvecSocket (client);
         else
-            ::close (client);
+            systeme::fermer (client);
     }
 }
 } // namespace morvell::reseau
