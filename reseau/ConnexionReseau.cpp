@@ -1,20 +1,21 @@
 #include "reseau/ConnexionReseau.h"
 
+#include "reseau/SocketSysteme.h"
+
 #include <cmath>
 
 namespace morvell::reseau
 {
-// Lets callbacks posted to the message thread find out whether their connection still takes them.
+// Lets callbacks posted to the message thread find out whether their connection still takes them, and
+// counts the frames that wait there.
 struct ConnexionReseau::Garde
 {
-    explicit Garde (ConnexionReseau& c) : connexion (c) {}
-
     template <typename Fn>
     void siSure (Fn&& fn)
     {
         const juce::ScopedLock l (verrou);
         if (sure)
-            fn (connexion);
+            fn();
     }
 
     void rendre (bool s)
@@ -24,43 +25,36 @@ struct ConnexionReseau::Garde
     }
 
     juce::CriticalSection verrou;
-    ConnexionReseau& connexion;
     bool sure = false;
+    std::atomic<int> enFile { 0 };
+    juce::WaitableEvent place; // a queued frame was taken, or the reader must stop
 };
 
 struct ConnexionReseau::Rappel : public juce::MessageManager::MessageBase
 {
-    enum class Genre
+    Rappel (std::shared_ptr<Garde> g, std::function<void()> f, bool c)
+        : garde (std::move (g)), fn (std::move (f)), compte (c)
     {
-        connexion,
-        perte,
-        message
-    };
-
-    Rappel (std::shared_ptr<Garde> g, Genre k, juce::MemoryBlock c)
-        : garde (std::move (g)), genre (k), charge (std::move (c))
-    {
+        if (compte)
+            ++garde->enFile;
     }
 
-    void messageCallback() override { executer (*garde, genre, charge); }
-
-    static void executer (Garde& g, Genre genre, const juce::MemoryBlock& charge)
+    // Taken or thrown away (a message loop that stops deletes what it still holds): a place either way.
+    ~Rappel() override
     {
-        g.siSure (
-            [&] (ConnexionReseau& c)
-            {
-                switch (genre)
-                {
-                    case Genre::connexion: c.connectionMade(); break;
-                    case Genre::perte: c.connectionLost(); break;
-                    case Genre::message: c.messageReceived (charge); break;
-                }
-            });
+        fn = nullptr;
+        if (compte)
+        {
+            --garde->enFile;
+            garde->place.signal();
+        }
     }
+
+    void messageCallback() override { garde->siSure (fn); }
 
     std::shared_ptr<Garde> garde;
-    Genre genre;
-    juce::MemoryBlock charge;
+    std::function<void()> fn;
+    const bool compte;
 };
 
 class ConnexionReseau::Lecteur : public juce::Thread
@@ -74,7 +68,7 @@ private:
 };
 
 ConnexionReseau::ConnexionReseau (bool rappelsSurFilMessages, juce::uint32 numero)
-    : surFilMessages (rappelsSurFilMessages), numeroEntete (numero), garde (std::make_shared<Garde> (*this)),
+    : surFilMessages (rappelsSurFilMessages), numeroEntete (numero), garde (std::make_shared<Garde>()),
       lecteur (std::make_unique<Lecteur> (*this))
 {
 }
@@ -98,12 +92,19 @@ juce::MemoryBlock ConnexionReseau::construireTrame (juce::uint32 numero, const j
     return trame;
 }
 
-bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, int delaiMs)
+bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, int delaiMs, int portLocal)
 {
     disconnect (Notifier::non);
-    const auto d = systeme::connecter (adresse.toRawUTF8(), port, delaiMs);
+    const auto d = systeme::connecter (adresse.toRawUTF8(), port, delaiMs, portLocal);
     if (d == systeme::aucun)
         return false;
+    // Nobody listens on that port, and while this lasted a leader that starts later could not take it;
+    // the reset leaves nothing behind that would still hold it.
+    if (systeme::connecteASoiMeme (d))
+    {
+        systeme::abandonner (d);
+        return false;
+    }
     initialiserAvecSocket (d);
     return true;
 }
@@ -122,6 +123,7 @@ void ConnexionReseau::disconnect (Notifier notifier)
     std::lock_guard<std::mutex> l (verrouDeconnexion);
     const auto d = socket.load();
     lecteur->signalThreadShouldExit();
+    garde->place.signal();
     systeme::couper (d);
     if (juce::Thread::getCurrentThread() != lecteur.get())
         lecteur->stopThread (-1);
@@ -258,7 +260,7 @@ void ConnexionReseau::lire()
                 r = lireExactement (charge.getData(), charge.getSize(), lus);
                 // A payload cut short by the close goes out zero-filled, then the loss is reported.
                 if (r != Lecture::arret)
-                    livrer (std::move (charge));
+                    trameRecue (std::move (charge));
             }
             if (r == Lecture::complete)
                 continue;
@@ -274,29 +276,48 @@ void ConnexionReseau::lire()
     }
 }
 
+void ConnexionReseau::messageReceived (const juce::MemoryBlock&) {}
+
+void ConnexionReseau::trameRecue (juce::MemoryBlock charge)
+{
+    mettreEnFile ([this, c = std::move (charge)] { messageReceived (c); });
+}
+
+bool ConnexionReseau::mettreEnFile (std::function<void()> fn)
+{
+    if (! surFilMessages)
+    {
+        garde->siSure (fn);
+        return true;
+    }
+    while (garde->enFile.load() >= fileMax)
+    {
+        if (lecteur->threadShouldExit())
+            return false;
+        garde->place.wait (100);
+    }
+    poster (std::move (fn), true);
+    return true;
+}
+
 void ConnexionReseau::signalerConnexion()
 {
     if (! rappelConnexion.exchange (true))
-        appeler ((int) Rappel::Genre::connexion, {});
+        poster ([this] { connectionMade(); }, false);
 }
 
 void ConnexionReseau::signalerPerte()
 {
     if (rappelConnexion.exchange (false))
-        appeler ((int) Rappel::Genre::perte, {});
+        poster ([this] { connectionLost(); }, false);
 }
 
-void ConnexionReseau::livrer (juce::MemoryBlock charge)
-{
-    appeler ((int) Rappel::Genre::message, std::move (charge));
-}
-
-// Reader thread, or the thread that connects: the callback goes to the message thread when asked.
-void ConnexionReseau::appeler (int genre, juce::MemoryBlock charge)
+// The callback goes to the message thread when asked, otherwise it runs here and now.
+void ConnexionReseau::poster (std::function<void()> fn, bool compte)
 {
     if (surFilMessages)
-        (new Rappel (garde, (Rappel::Genre) genre, std::move (charge)))->post();
+        (new Rappel (garde, std::move (fn), compte))->post();
     else
-        Rappel::executer (*garde, (Rappel::Genre) genre, charge);
+        garde->siSure (fn);
 }
 } // namespace morvell::reseau

@@ -12,6 +12,9 @@ using PaireJson = std::pair<juce::String, juce::var>;
 
 // Deepest nesting of arrays and objects that a payload may carry (JUCE's parser recurses without limit).
 constexpr int profondeurMaxJson = 32;
+// Most object members that a payload may carry in all: JUCE's parser takes time growing with the square
+// of an object's member count, and pools every new key for the whole process.
+constexpr int membresMaxJson = 4096;
 
 // A new object whose members keep the order of the pairs.
 juce::var objetJson (std::initializer_list<PaireJson> paires);
@@ -24,6 +27,8 @@ juce::String texteJson (const juce::var& valeur);
 juce::MemoryBlock jsonVersBloc (const juce::var& message);
 
 // The payload parsed as JSON; void when it is not valid UTF-8, holds a NUL byte, nests deeper than
-// profondeurMaxJson or is not a JSON object or array.
+// profondeurMaxJson, holds more than membresMaxJson object members or is not a JSON object or array.
+// Numbers of any length are read as the values they stand for (beyond double's range, as infinities).
+// Costs up to a few hundred milliseconds on a megabyte: call it off the message thread.
 juce::var blocVersJson (const juce::MemoryBlock& charge);
 } // namespace morvell::reseau

@@ -11,6 +11,11 @@ namespace morvell::reseau
 {
 namespace
 {
+bool estNombre (const juce::var& v)
+{
+    return v.isInt() || v.isInt64() || v.isDouble();
+}
+
 // A JSON number to single precision; beyond float's range it becomes an infinity (never undefined).
 float versFloat (const juce::var& v)
 {
@@ -21,6 +26,19 @@ float versFloat (const juce::var& v)
     if (d < -plusGrand)
         return -std::numeric_limits<float>::infinity();
     return (float) d;
+}
+
+// What recevoir reads of a "regler", and nothing more: a large value never reaches the message thread
+// (where even freeing it would cost), and one that is not a number becomes null.
+juce::var reglerReduit (const juce::var& message)
+{
+    auto* reduit = new juce::DynamicObject();
+    reduit->setProperty ("type", "regler");
+    reduit->setProperty ("parametre", message["parametre"].toString());
+    for (const char* cle : { "brut", "valeur" })
+        if (const auto* v = message.getDynamicObject()->getProperties().getVarPointer (cle))
+            reduit->setProperty (cle, estNombre (*v) ? *v : juce::var());
+    return juce::var (reduit);
 }
 } // namespace
 
@@ -34,11 +52,7 @@ Membre::~Membre()
     signalThreadShouldExit();
     notify();
     stopThread (3000);
-    std::unique_ptr<Connexion> ancienne;
-    {
-        std::lock_guard<std::mutex> l (verrou);
-        ancienne = std::move (connexion);
-    }
+    oublierConnexion();
 }
 
 void Membre::run()
@@ -72,33 +86,48 @@ void Membre::run()
         }
         else
         {
-            std::unique_ptr<Connexion> ancienne;
-            std::lock_guard<std::mutex> l (verrou);
-            ancienne = std::move (connexion);
+            oublierConnexion();
         }
         wait (relie ? 250 : 2000);
     }
 }
 
-// One pass over the six ports, keeping the first that accepts. The replaced connection is deleted
-// outside verrou: its reader thread is joined, and no sender should wait on that.
+// One pass over the six ports, keeping the first whose peer greets as the leader does. Whatever else
+// accepts (a server that waits for a request, a stale process) hears nothing and is dropped after
+// delaiAccueilMs. A dropped or replaced connection is deleted outside verrou: its reader thread is
+// joined, and no sender should wait on that.
 void Membre::chercherChef()
 {
     const int base = portDeBase();
     for (int port = base; port < base + nombrePortsEssayes && ! threadShouldExit(); ++port)
     {
         auto nouvelle = std::make_unique<Connexion> (*this);
-        if (! nouvelle->connectToSocket ("127.0.0.1", port, 250))
+        const int local = essais.portLocal ? essais.portLocal (port) : 0;
+        if (! nouvelle->connectToSocket ("127.0.0.1", port, 250, local) || ! nouvelle->attendreAccueil (delaiAccueilMs))
             continue;
+        if (essais.avantLiaison)
+            essais.avantLiaison (*nouvelle);
 
         std::unique_ptr<Connexion> ancienne;
         std::lock_guard<std::mutex> l (verrou);
         ancienne = std::move (connexion);
         connexion = std::move (nouvelle);
+        courante = connexion.get();
         relie = true;
+        // A loss handled before the line above found another current connection and left relie alone.
+        if (connexion->perdue || ! connexion->isConnected())
+            relie = false;
         derniersParametres = {};
         return;
     }
+}
+
+void Membre::oublierConnexion()
+{
+    std::unique_ptr<Connexion> ancienne;
+    std::lock_guard<std::mutex> l (verrou);
+    ancienne = std::move (connexion);
+    courante = nullptr;
 }
 
 juce::var Membre::construireBonjour()
@@ -136,14 +165,17 @@ void Membre::recevoir (const juce::var& message)
         return;
     const auto parametre = message["parametre"].toString();
     auto* objet = message.getDynamicObject();
-    if (objet != nullptr && objet->hasProperty ("brut"))
+    const auto* brut = objet != nullptr ? objet->getProperties().getVarPointer ("brut") : nullptr;
+    const auto* valeur = objet != nullptr ? objet->getProperties().getVarPointer ("valeur") : nullptr;
+    // A value that is not a number changes nothing; a "regler" with neither member sets 0.
+    if (brut != nullptr)
     {
-        if (onReglerBrut)
-            onReglerBrut (parametre, versFloat (message["brut"]));
+        if (onReglerBrut && estNombre (*brut))
+            onReglerBrut (parametre, versFloat (*brut));
     }
-    else if (onRegler)
+    else if (onRegler && (valeur == nullptr || estNombre (*valeur)))
     {
-        onRegler (parametre, versFloat (message["valeur"]));
+        onRegler (parametre, valeur != nullptr ? versFloat (*valeur) : 0.0f);
     }
 }
 
@@ -154,13 +186,37 @@ Membre::Connexion::~Connexion()
     disconnect (Notifier::non);
 }
 
-void Membre::Connexion::connectionLost()
+bool Membre::Connexion::attendreAccueil (int delaiMs)
 {
-    membre.relie = false;
+    const auto limite = juce::Time::getMillisecondCounterHiRes() + delaiMs;
+    while (! accueillie && isConnected() && ! membre.threadShouldExit()
+           && juce::Time::getMillisecondCounterHiRes() < limite)
+        accueil.wait (20);
+    return accueillie;
 }
 
-void Membre::Connexion::messageReceived (const juce::MemoryBlock& charge)
+void Membre::Connexion::connectionLost()
 {
-    membre.recevoir (blocVersJson (charge));
+    perdue = true;
+    if (membre.courante == this)
+        membre.relie = false;
+}
+
+void Membre::Connexion::trameRecue (juce::MemoryBlock charge)
+{
+    auto message = blocVersJson (charge);
+    charge.reset();
+    const auto type = message["type"].toString();
+    if (type == "bienvenue")
+    {
+        accueillie = true;
+        accueil.signal();
+    }
+    else if (type == "regler" && accueillie)
+    {
+        const auto reglage = reglerReduit (message);
+        message = juce::var();
+        mettreEnFile ([this, reglage] { membre.recevoir (reglage); });
+    }
 }
 } // namespace morvell::reseau

@@ -50,21 +50,50 @@ public:
     juce::String derniersParametres; // member thread only
     std::atomic<bool> relie { false };
 
+    // How long a peer that accepted the connection has to greet as the leader does ("bienvenue") before
+    // the member drops it and tries the next port.
+    static constexpr int delaiAccueilMs = 2000;
+
+    // Test seams, empty in the product; set before the thread starts. portLocal: the local port of an
+    // attempt on a given port (0: the system's choice). avantLiaison: called on the member thread with a
+    // connection whose peer has greeted, just before it becomes the current one.
+    struct Essais
+    {
+        std::function<int (int port)> portLocal;
+        std::function<void (Connexion&)> avantLiaison;
+    } essais;
+
 private:
     void chercherChef();
+    void oublierConnexion();
+
+    std::atomic<Connexion*> courante { nullptr }; // connexion's object, for the message thread to compare
 };
 
-// The member's connection to the leader.
+// The member's connection to the leader. Frames are parsed on its reader thread: the message thread
+// only ever gets a "regler" cut down to the members that recevoir reads, and nothing before the peer
+// has greeted.
 class Membre::Connexion : public ConnexionReseau
 {
 public:
     explicit Connexion (Membre& m);
     ~Connexion() override;
 
+    // Member thread: waits until the peer has greeted, or has gone, or delaiMs have passed, or the
+    // member's thread is asked to exit. True when it has greeted.
+    bool attendreAccueil (int delaiMs);
+
     void connectionMade() override {}
     void connectionLost() override;
-    void messageReceived (const juce::MemoryBlock& charge) override;
 
     Membre& membre;
+    std::atomic<bool> accueillie { false }; // the peer's "bienvenue" has arrived
+    std::atomic<bool> perdue { false };     // the loss has been handled on the message thread
+
+protected:
+    void trameRecue (juce::MemoryBlock charge) override;
+
+private:
+    juce::WaitableEvent accueil;
 };
 } // namespace morvell::reseau

@@ -26,7 +26,9 @@ Actions :
   --generer FICHIER.wav   écrit le signal d'entrée (sans plug-in)
   --rendre FICHIER.wav    fait passer le signal par le plug-in, hors temps réel, et donne les niveaux
   --jouer SECONDES        fait tourner le plug-in en temps réel (le signal en boucle), boucle de
-                          messages vivante, en signalant les changements de paramètres et de latence
+                          messages vivante, en signalant les changements de paramètres et de latence ;
+                          donne ensuite le plus long tour de la boucle de messages (temps de
+                          processeur) et la mémoire la plus haute du processus
   --comparer A.wav B.wav  écart maximal entre deux fichiers (sans plug-in)
 
 Réglages :

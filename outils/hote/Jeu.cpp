@@ -1,6 +1,7 @@
 // A real-time run: an audio thread feeds the plug-in at the pace of the sample rate while this
 // (message) thread keeps the message loop going, applies the timed events and prints what the host hears.
 #include "Messages.h"
+#include "Ressources.h"
 #include "Session.h"
 #include "Sortie.h"
 #include "TaillesBlocs.h"
@@ -86,9 +87,12 @@ bool Session::jouer (double secondes)
 
     bool reussi = true;
     size_t prochaine = 0;
+    double plusLongTour = 0.0; // processor time of the plug-in's work on the message thread, at once
     while (! fil.fini.load())
     {
+        const double debutTour = tempsProcesseurDuFilMs();
         tournerMessages (5);
+        plusLongTour = std::max (plusLongTour, tempsProcesseurDuFilMs() - debutTour);
         const double maintenant = (maintenantMs() - debut) / 1000.0;
         for (; prochaine < echeances.size() && echeances[prochaine].instant <= maintenant; ++prochaine)
         {
@@ -127,6 +131,9 @@ bool Session::jouer (double secondes)
     ecrire ("jouer: " + juce::String ((double) total / frequence, 3) + " s de signal en " + juce::String (duree, 3)
             + " s | " + juce::String (fil.blocs.load()) + " blocs | " + juce::String (fil.retards.load())
             + " en retard | latence " + juce::String (instance->getLatencySamples()));
+    ecrire ("boucle de messages: plus long tour " + juce::String (plusLongTour, 1) + " ms de processeur");
+    if (const auto memoire = memoireCreteMo(); memoire >= 0.0)
+        ecrire ("memoire: crete " + juce::String (memoire, 1) + " Mo");
     ecrire ("niveau entree: " + traitement.entree.texte());
     ecrire ("niveau sortie: " + traitement.sortie.texte());
     ecoute->definirOrigine (debutOutil);

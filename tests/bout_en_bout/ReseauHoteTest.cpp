@@ -4,11 +4,18 @@
 #include "reseau/Json.h"
 #include "reseau/Messages.h"
 #include "reseau/ServeurReseau.h"
+#include "tests/reseau/OutilsReseau.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
 #include <algorithm>
+#include <atomic>
+#include <iostream>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace morvell::reseau;
@@ -21,7 +28,7 @@ struct Recu
     juce::var message;
 };
 
-// A leader that only records what members send, and can answer the last one.
+// A leader that greets each member, records what members send, and can answer the last one.
 class ChefEssai : public ServeurReseau
 {
 public:
@@ -30,7 +37,7 @@ public:
     public:
         explicit Client (ChefEssai& c) : chef (c) {}
         ~Client() override { disconnect (Notifier::non); }
-        void connectionMade() override {}
+        void connectionMade() override { sendMessage (jsonVersBloc (messageBienvenue())); }
         void connectionLost() override {}
         void messageReceived (const juce::MemoryBlock& charge) override
         {
@@ -52,11 +59,13 @@ public:
         return clients.back().get();
     }
 
-    void envoyer (const juce::var& message)
+    void envoyer (const juce::var& message) { envoyerTexte (jsonVersBloc (message).toString().toStdString()); }
+
+    void envoyerTexte (const std::string& json)
     {
         const std::lock_guard<std::mutex> l (verrou);
         if (! clients.empty())
-            clients.back()->sendMessage (jsonVersBloc (message));
+            clients.back()->sendMessage (juce::MemoryBlock (json.data(), json.size()));
     }
 
     std::vector<Recu> parType (const juce::String& type) const
@@ -115,15 +124,28 @@ bool attendre (std::function<bool()> condition, double ms)
     return true;
 }
 
+int portAuHasard()
+{
+    return 20000 + juce::Random::getSystemRandom().nextInt (30000);
+}
+
 int portPourChef (ChefEssai& chef)
 {
-    for (int essai = 0; essai < 50; ++essai)
+    for (int fois = 0; fois < 50; ++fois)
     {
-        const int port = 20000 + juce::Random::getSystemRandom().nextInt (30000);
+        const int port = portAuHasard();
         if (chef.beginWaitingForSocket (port))
             return port;
     }
     return -1;
+}
+
+// The number that follows the text avant in what the tool printed, or -1.
+double nombreApres (const juce::String& texte, const juce::String& avant)
+{
+    if (! texte.contains (avant))
+        return -1.0;
+    return texte.fromFirstOccurrenceOf (avant, false, false).getDoubleValue();
 }
 } // namespace
 
@@ -197,4 +219,118 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
             ++valides;
         }
     EXPECT_GT (valides, 0);
+}
+
+// A leader that floods the member with legal frames of about 1 MiB as fast as it can: settings padded to
+// the limit, reports the member does not read, settings carrying 100000 keys. The host's memory stays
+// low, its message thread keeps answering, and the connection stays in step.
+TEST (BoutEnBout, inondationParLeMeneur)
+{
+    std::unique_ptr<essai::EcouteBrute> meneur;
+    for (int fois = 0; fois < 50 && (meneur == nullptr || ! meneur->ouverte()); ++fois)
+        meneur = std::make_unique<essai::EcouteBrute> (portAuHasard());
+    ASSERT_TRUE (meneur->ouverte());
+
+    Hote hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", "10" });
+    ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
+    // The instance that the host made to scan the bundle may have come and gone first.
+    std::unique_ptr<essai::SocketBrut> pair;
+    for (int fois = 0; fois < 5 && pair == nullptr; ++fois)
+    {
+        auto candidat = meneur->accepter();
+        if (candidat == nullptr)
+            break;
+        candidat->ecrireTrame (R"({"type": "bienvenue"})");
+        if (candidat->attendreType ("bonjour", 3000)["type"].toString() == "bonjour")
+            pair = std::move (candidat);
+    }
+    ASSERT_NE (pair, nullptr) << hote.texte();
+
+    constexpr size_t tailleMax = ConnexionReseau::tailleMaxCharge;
+    auto reglage = std::string (R"({"type": "regler", "parametre": "volume", "brut": 6.0})");
+    reglage.resize (tailleMax, ' ');
+    const auto rapport = R"({"type": "mesures", "x": ")" + std::string (tailleMax - 40, 'a') + "\"}";
+    std::string cles = R"({"type": "regler", "parametre": "volume", "brut": -20.0)";
+    for (int i = 0; i < 100000; ++i)
+        cles += ",\"" + juce::String::toHexString (i).toStdString() + "\":0";
+    const std::string trames[] = { essai::trame (reglage), essai::trame (rapport), essai::trame (cles + "}") };
+
+    // One thread writes as fast as the member takes; another reads and drops what the member sends.
+    std::atomic<bool> arreter { false };
+    std::atomic<int> ecrites { 0 };
+    std::thread inondation (
+        [&]
+        {
+            for (int i = 0; ! arreter && pair->ecrire (trames[i % 3]); ++i)
+                ++ecrites;
+        });
+    std::thread vidange (
+        [&]
+        {
+            char tampon[65536];
+            while (! arreter)
+            {
+                pollfd p { pair->fd, POLLIN, 0 };
+                if (::poll (&p, 1, 50) > 0 && ::recv (pair->fd, tampon, sizeof (tampon), 0) <= 0)
+                    break;
+            }
+        });
+    attendre ([] { return false; }, 5000);
+    arreter = true;
+    inondation.join();
+    vidange.join();
+    pair->ecrireTrame (R"({"type": "regler", "parametre": "pan", "brut": 25})");
+
+    ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
+    const auto texte = hote.texte();
+    const double memoire = nombreApres (texte, "memoire: crete ");
+    const double tour = nombreApres (texte, "boucle de messages: plus long tour ");
+    std::cout << "[ flood    ] " << ecrites << " frames in 5 s; host: peak memory " << memoire
+              << " MiB, longest message-loop turn " << tour << " ms of processor time\n";
+    EXPECT_GE (ecrites, 50);
+    EXPECT_GT (memoire, 0.0) << texte.getLastCharacters (2000);
+    EXPECT_LT (memoire, 300.0);
+    EXPECT_GE (tour, 0.0);
+    EXPECT_LT (tour, 50.0);
+    EXPECT_TRUE (texte.contains ("\"Pan\" = 0.6250")) << texte.getLastCharacters (2000);
+}
+
+// Something that accepts on the first port and never speaks, the leader on the next: the leader gets
+// the announcement within a few seconds, the squatter nothing. Then the leader's settings: an integer
+// beyond 64 bits is the number it is, a value that is not a number changes nothing.
+TEST (BoutEnBout, squatteurMuetPuisMeneur)
+{
+    ChefEssai chef;
+    std::unique_ptr<essai::EcouteBrute> squatteur;
+    int base = -1;
+    for (int fois = 0; fois < 50 && base < 0; ++fois)
+    {
+        const int port = portAuHasard();
+        squatteur = std::make_unique<essai::EcouteBrute> (port);
+        if (squatteur->ouverte() && chef.beginWaitingForSocket (port + 1))
+            base = port;
+    }
+    ASSERT_GT (base, 0);
+
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    Hote hote ({ "--port-reseau", juce::String (base), "--signal", "silence", "--jouer", "6" });
+    ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, 15000)) << hote.texte();
+    const double delai = chef.parType ("bonjour").front().instantMs - debut;
+    std::cout << "[ squatter ] announcement reached the leader " << delai << " ms after the host started\n";
+    EXPECT_LT (delai, 8000.0);
+
+    auto intrus = squatteur->accepter (1000);
+    ASSERT_NE (intrus, nullptr);
+    EXPECT_EQ (intrus->lire (1, 1000), std::nullopt); // closed without a byte
+
+    chef.envoyerTexte (R"({"type": "regler", "parametre": "volume", "brut": 9223372036854775808})");
+    for (const std::string valeur : { "true", "\"7\"", "[1, 2]", "{\"a\": 1}", "null" })
+        chef.envoyerTexte (R"({"type": "regler", "parametre": "compSeuil", "brut": )" + valeur + "}");
+    chef.envoyerTexte (R"({"type": "regler", "parametre": "pan", "brut": -100})");
+
+    ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 20000)) << hote.texte();
+    const auto texte = hote.texte();
+    EXPECT_TRUE (texte.contains ("parametre 0 \"Volume\" = 1.0000")) << texte;
+    EXPECT_TRUE (texte.contains ("\"Pan\" = 0.0000")) << texte;
+    EXPECT_FALSE (texte.contains ("\"Threshold\" = ")) << texte;
 }

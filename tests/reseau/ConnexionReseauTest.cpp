@@ -2,10 +2,12 @@
 
 #include "reseau/ConnexionReseau.h"
 #include "reseau/ServeurReseau.h"
+#include "reseau/SocketSysteme.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
 
 using morvell::reseau::ConnexionReseau;
@@ -22,19 +24,25 @@ struct ConnexionEssai : public ConnexionReseau
     void connectionLost() override { ++perdues; }
     void messageReceived (const juce::MemoryBlock& m) override
     {
-        recus.emplace_back (static_cast<const char*> (m.getData()), m.getSize());
+        recus.emplace_back (static_cast<const char*> (m.getData()), std::min (m.getSize(), garder));
         if (surLeMessage)
             surLeMessage();
     }
 
     std::atomic<int> faites { 0 }, perdues { 0 };
-    std::vector<std::string> recus;
+    std::vector<std::string> recus; // each payload's first garder bytes
+    size_t garder = std::numeric_limits<size_t>::max();
     std::function<void()> surLeMessage;
 };
 
 juce::MemoryBlock bloc (const std::string& s)
 {
     return juce::MemoryBlock (s.data(), s.size());
+}
+
+int portLibre()
+{
+    return essai::EcouteBrute (0).port;
 }
 } // namespace
 
@@ -192,4 +200,72 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
     EXPECT_GE (duree, 200.0);
     EXPECT_LT (duree, 1000.0);
+}
+
+// The message loop does not run, so nothing takes the frames: the reader stops reading after a few,
+// and TCP holds the peer's writes back instead of the process's memory growing. When the loop runs
+// again, every frame comes, in order.
+TEST (ConnexionReseau, fileBorneeRetientLePair)
+{
+    essai::EcouteBrute ecoute (0);
+    ConnexionEssai c;
+    c.garder = 8;
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    auto pair = ecoute.accepter();
+    ASSERT_NE (pair, nullptr);
+
+    constexpr int total = 60;
+    const std::string remplissage ((size_t) ConnexionReseau::tailleMaxCharge - 8, ' ');
+    std::atomic<int> ecrites { 0 };
+    std::thread ecrivain (
+        [&]
+        {
+            for (int i = 0;
+                 i < total && pair->ecrireTrame (juce::String (i).paddedLeft ('0', 8).toStdString() + remplissage); ++i)
+                ++ecrites;
+        });
+
+    // The writer is held back once its count stays put for a while.
+    int retenues = -1;
+    for (const auto fin = juce::Time::getMillisecondCounterHiRes() + 20000.0;
+         retenues < 0 && juce::Time::getMillisecondCounterHiRes() < fin;)
+    {
+        const int avant = ecrites;
+        juce::Thread::sleep (300);
+        if (ecrites == avant)
+            retenues = avant;
+    }
+    // At most fileMax queued, one in the reader's hands, and what the two socket buffers hold.
+    EXPECT_GE (retenues, ConnexionReseau::fileMax);
+    EXPECT_LT (retenues, 32);
+
+    EXPECT_TRUE (essai::attendre ([&] { return (int) c.recus.size() == total; }, 30000));
+    ecrivain.join();
+    for (int i = 0; i < (int) c.recus.size(); ++i)
+        ASSERT_EQ (c.recus[(size_t) i], juce::String (i).paddedLeft ('0', 8).toStdString());
+    EXPECT_EQ (c.perdues, 0);
+}
+
+// TCP connects a socket to itself when it is bound to the port it connects to and nobody listens there.
+// Such a connection is refused, and closed so that a leader can listen on the port at once.
+TEST (ConnexionReseau, connexionASoiMemeRefusee)
+{
+    namespace systeme = morvell::reseau::systeme;
+    ConnexionEssai c;
+    const int port = portLibre();
+    EXPECT_FALSE (c.connectToSocket ("127.0.0.1", port, 250, port));
+    EXPECT_FALSE (c.isConnected());
+    EXPECT_EQ (c.faites, 0);
+    EXPECT_TRUE (essai::EcouteBrute (port).ouverte()); // nothing left that keeps a leader from the port
+
+    // What it refused: the same attempt, on another free port, below the connection.
+    const int autre = portLibre();
+    const auto d = systeme::connecter ("127.0.0.1", autre, 250, autre);
+    ASSERT_NE (d, systeme::aucun);
+    EXPECT_TRUE (systeme::connecteASoiMeme (d));
+    systeme::fermer (d);
+
+    essai::EcouteBrute ecoute (0);
+    ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
+    EXPECT_TRUE (essai::attendre ([&] { return c.faites == 1; }));
 }

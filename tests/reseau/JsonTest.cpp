@@ -25,6 +25,15 @@ juce::var depuis (const std::string& texte)
     return blocVersJson (juce::MemoryBlock (texte.data(), texte.size()));
 }
 
+// One object with n members, each key different.
+std::string membres (int n)
+{
+    std::string texte = R"({"type": "x")";
+    for (int i = 1; i < n; ++i)
+        texte += ", \"k" + std::to_string (i) + "\": 0";
+    return texte + "}";
+}
+
 std::string imbrication (int profondeur)
 {
     return "{\"type\": \"x\", \"a\": " + std::string ((size_t) profondeur - 1, '[')
@@ -140,16 +149,67 @@ TEST (Json, lectureRefuseLesChargesDangereuses)
         { "33 niveaux", imbrication (33) },
         { "40000 niveaux", "{\"a\": " + std::string (40000, '[') + "}" },
         { "40000 objets", std::string (40000, '{') },
+        { "4097 membres", membres (4097) },
+        { "4097 membres en petits objets", "[" + std::string (4097 / 2, ' ') +
+                                               []
+                                               {
+                                                   std::string t;
+                                                   for (int i = 0; i < 2049; ++i)
+                                                       t += std::string (i > 0 ? ", " : "") + R"({"a": 1, "b": 2})";
+                                                   return t;
+                                               }()
+                                               + "]" },
+        { "moins sans chiffre", R"({"type": "x", "a": -x99999999999999999999})" },
+        { "moins puis point", R"({"type": "x", "a": -.99999999999999999999})" },
     };
     for (const auto& [nom, texte] : refus)
         EXPECT_TRUE (depuis (texte).isVoid()) << nom;
 
     EXPECT_EQ (depuis (imbrication (32))["type"].toString(), "x");
+    EXPECT_EQ (depuis (membres (4096))["type"].toString(), "x");
+    EXPECT_EQ (depuis (R"({"type": "a:b", "c": 'd:e'})")["type"].toString(), "a:b"); // colons in strings are text
     // Brackets inside strings, with either quote and escaped quotes, are text, not nesting.
     const std::string crochets (100, '[');
     EXPECT_EQ (depuis ("{\"type\": \"" + crochets + "\\\"" + crochets + "\"}")["type"].toString(),
                juce::String (crochets + "\"" + crochets));
     EXPECT_EQ (depuis ("{\"t\": '" + crochets + "', \"type\": \"y\"}")["type"].toString(), "y");
+}
+
+// JUCE's parser adds up an integer's digits in 64 bits and an exponent's in 32 before anything else, which
+// overflows (undefined behaviour) on long ones, and drops digits and exponents that it finds too large.
+// Numbers of any length are read as the values they stand for.
+TEST (Json, nombresDeToutesLongueurs)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::string zeros (400, '0');
+    const std::pair<std::string, double> cas[] = {
+        { "9223372036854775807", 9223372036854775807.0 },
+        { "9223372036854775808", 9223372036854775808.0 },
+        { "-9223372036854775808", -9223372036854775808.0 },
+        { "18446744073709551616", 18446744073709551616.0 },
+        { "-123456789012345678901234567890", -1.2345678901234568e29 },
+        { "00000000000000000000000000042", 42.0 },
+        { "12345678901234567890.5e-10", 1234567890.1234567890 },
+        { "1" + zeros, inf },
+        { "-1" + zeros, -inf },
+        { "1" + zeros + "e-398", 100.0 },
+        { "0." + zeros + "5e400", 0.5 },
+        { "0.0001e310", 1.0e306 },
+        { "1e99999999999", inf },
+        { "-1e+00000000000000000000000000007", -1.0e7 },
+        { "2.5e-99999999999", 0.0 },
+        { "- 7", -7.0 },
+    };
+    for (const auto& [texte, attendu] : cas)
+    {
+        const auto v = depuis (R"({"a": [)" + texte + R"(, ")" + texte + R"("]})")["a"];
+        ASSERT_EQ (v.size(), 2) << texte;
+        EXPECT_TRUE (v[0].isDouble() || v[0].isInt64() || v[0].isInt()) << texte;
+        EXPECT_EQ ((double) v[0], attendu) << texte;
+        EXPECT_EQ (v[1].toString(), juce::String (texte)) << texte; // the same text inside a string is untouched
+    }
+    // One that fits stays an integer.
+    EXPECT_TRUE (depuis (R"({"a": 9223372036854775807})")["a"].isInt64());
 }
 
 TEST (Json, allerRetour)

@@ -131,10 +131,15 @@ TEST_F (MembreEssai, reglerParValeurNormaliseeOuReelle)
         R"({"type": "regler", "parametre": "gain", "valeur": 0.75})",
         R"({"type": "regler", "parametre": "gain", "brut": -3.5})",
         R"({"brut": 2, "valeur": 0.1, "parametre": "q", "type": "regler"})", // "brut" wins, any order
-        R"({"type": "regler", "parametre": "gain", "brut": null})",
-        R"({"type": "regler", "parametre": "gain"})",
+        R"({"type": "regler", "parametre": "gain"})",                        // neither: normalised 0
         R"({"type": "regler", "parametre": "gain", "brut": 1e300})",
+        R"({"type": "regler", "parametre": "gain", "brut": 9223372036854775807})",
+        R"({"type": "regler", "parametre": "gain", "brut": -18446744073709551616})",
+        // Not numbers: nothing, even where "valeur" is a number.
+        R"({"type": "regler", "parametre": "gain", "brut": null, "valeur": 0.5})",
         R"({"type": "regler", "parametre": "gain", "valeur": "0.25"})",
+        R"({"type": "regler", "parametre": "gain", "valeur": false})",
+        R"({"type": "regler", "parametre": "gain", "valeur": [0.5]})",
         R"({"type": "bienvenue"})",
         R"({"type": "reglage", "parametre": "gain", "valeur": 0.9})",
         R"(["regler"])",
@@ -146,8 +151,9 @@ TEST_F (MembreEssai, reglerParValeurNormaliseeOuReelle)
 
     const float inf = std::numeric_limits<float>::infinity();
     const std::vector<Reglage> attendus {
-        { "valeur", "gain", 0.75f }, { "brut", "gain", -3.5f }, { "brut", "q", 2.0f },       { "brut", "gain", 0.0f },
-        { "valeur", "gain", 0.0f },  { "brut", "gain", inf },   { "valeur", "gain", 0.25f }, { "valeur", "fin", 1.0f },
+        { "valeur", "gain", 0.75f },        { "brut", "gain", -3.5f }, { "brut", "q", 2.0f },
+        { "valeur", "gain", 0.0f },         { "brut", "gain", inf },   { "brut", "gain", 9.223372e18f },
+        { "brut", "gain", -1.8446744e19f }, { "valeur", "fin", 1.0f },
     };
     EXPECT_EQ (reglages, attendus);
 }
@@ -223,4 +229,82 @@ TEST_F (MembreEssai, destructionPendantUneTentative)
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     membre.reset();
     EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0);
+}
+
+// Something that accepts on the first port and never greets as the leader does, even when it talks:
+// it hears nothing, none of its settings is applied, and the leader on the next port gets the track.
+TEST_F (MembreEssai, pairQuiNeSaluePasEcarte)
+{
+    essai::EcouteBrute intrus (portDeBase());
+    ASSERT_TRUE (intrus.ouverte());
+    demarrerChef (1);
+    creerMembre();
+    membre->definirPiste ("Secret");
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    membre->startThread();
+
+    auto pair = intrus.accepter();
+    ASSERT_NE (pair, nullptr);
+    pair->ecrireTrame (R"({"type": "regler", "parametre": "gain", "brut": 1})");
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    EXPECT_GE (duree, Membre::delaiAccueilMs);
+    EXPECT_LT (duree, Membre::delaiAccueilMs + 1500.0);
+    EXPECT_EQ (fiche()->piste, "Secret");
+    EXPECT_TRUE (reglages.empty());
+    // Dropped without a byte.
+    EXPECT_EQ (pair->lire (1, 1000), std::nullopt);
+    EXPECT_TRUE (pair->attendreFermeture (100));
+}
+
+// The system may pick the port being tried as the attempt's own source port; with nobody listening
+// there, TCP then connects the socket to itself. That attempt fails at once and the next port is tried.
+TEST_F (MembreEssai, connexionASoiMemeRefusee)
+{
+    const int base = portDeBase();
+    demarrerChef (1);
+    creerMembre();
+    std::atomic<int> forcees { 0 };
+    membre->essais.portLocal = [&] (int port) { return port == base && forcees++ == 0 ? base : 0; };
+    const auto debut = juce::Time::getMillisecondCounterHiRes();
+    membre->startThread();
+
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+    EXPECT_EQ (forcees, 1);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 1000.0); // no wait for a greeting from itself
+    // A leader started later can take the first port.
+    essai::EcouteBrute plusTard (base);
+    EXPECT_TRUE (plusTard.ouverte());
+}
+
+// The leader greets and closes at once, and the loss is handled on the message thread before the
+// member keeps the connection: the member must not stay linked to a dead connection.
+TEST_F (MembreEssai, perteAvantLaLiaisonSuivieDUnNouveauCycle)
+{
+    essai::EcouteBrute chefBref (portDeBase());
+    creerMembre();
+    std::atomic<bool> premiere { true }, perteTraitee { false };
+    membre->essais.avantLiaison = [&] (Membre::Connexion& c)
+    {
+        if (! premiere.exchange (false))
+            return;
+        const auto fin = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (! c.perdue && juce::Time::getMillisecondCounterHiRes() < fin)
+            juce::Thread::sleep (2);
+        perteTraitee = c.perdue.load();
+    };
+    membre->startThread();
+
+    const std::string bienvenue = essai::trame (R"({"type": "bienvenue"})");
+    auto premier = chefBref.accepter();
+    ASSERT_NE (premier, nullptr);
+    premier->ecrire (bienvenue);
+    premier->fermer();
+    ASSERT_TRUE (attendre ([&] { return perteTraitee.load(); }));
+
+    auto second = chefBref.accepter();
+    ASSERT_NE (second, nullptr);
+    second->ecrire (bienvenue);
+    EXPECT_EQ (second->attendreType ("bonjour")["id"].toString(), membre->id);
+    EXPECT_TRUE (attendre ([&] { return membre->relie.load(); }));
 }

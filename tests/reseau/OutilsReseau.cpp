@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <ctime>
 
 namespace essai
 {
@@ -30,14 +32,41 @@ bool attendreLisible (int fd, double fin)
 
 bool attendre (const std::function<bool()>& condition, int delaiMs)
 {
+    double plusLongTour = 0.0;
+    return attendreEnMesurant (condition, delaiMs, plusLongTour);
+}
+
+double tempsProcesseurDuFilMs()
+{
+    timespec t {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+}
+
+bool attendreEnMesurant (const std::function<bool()>& condition, int delaiMs, double& plusLongTourMs)
+{
     const auto fin = juce::Time::getMillisecondCounterHiRes() + delaiMs;
     while (! condition())
     {
         if (juce::Time::getMillisecondCounterHiRes() > fin)
             return condition();
+        const auto debut = tempsProcesseurDuFilMs();
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
+        plusLongTourMs = std::max (plusLongTourMs, tempsProcesseurDuFilMs() - debut);
     }
     return true;
+}
+
+double memoireResidenteMo()
+{
+    long pages = 0, residentes = 0;
+    if (auto* f = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (f, "%ld %ld", &pages, &residentes) != 2)
+            residentes = 0;
+        std::fclose (f);
+    }
+    return (double) residentes * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 SocketBrut::~SocketBrut()

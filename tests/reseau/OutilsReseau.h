@@ -13,6 +13,12 @@ namespace essai
 {
 // Runs the message loop until the condition holds or the delay has passed; returns the condition.
 bool attendre (const std::function<bool()>& condition, int delaiMs = 5000);
+// The same, giving the longest single turn of the loop in this thread's processor time: how much work the
+// message thread did at once, whatever else the machine was doing meanwhile.
+bool attendreEnMesurant (const std::function<bool()>& condition, int delaiMs, double& plusLongTourMs);
+
+// Resident memory of this process in MiB.
+double memoireResidenteMo();
 
 // One raw TCP connection. Writes use MSG_NOSIGNAL: the tests leave SIGPIPE as it is.
 class SocketBrut

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <thread>
 
 namespace ids = vexalune::ids;
@@ -66,6 +67,7 @@ protected:
     {
         pair = ecoute.accepter();
         ASSERT_NE (pair, nullptr);
+        pair->ecrireTrame (texteOctets (morvell::reseau::messageBienvenue()));
         ASSERT_EQ (pair->attendreType ("bonjour")["type"].toString(), "bonjour");
         ASSERT_TRUE (attendre ([&] { return processeur->membre.relie.load(); }));
     }
@@ -94,8 +96,6 @@ protected:
 
 TEST_F (PairHostile, tableDesTramesHostiles)
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    (void) inf;
     struct Cas
     {
         const char* nom;
@@ -104,6 +104,8 @@ TEST_F (PairHostile, tableDesTramesHostiles)
         const char* parametre; // the parameter that changes, or nullptr when nothing may change
         float normalise;
     };
+    const auto regler = [] (const char* id, const std::string& cleEtValeur)
+    { return essai::trame (std::string (R"({"type": "regler", "parametre": ")") + id + "\", " + cleEtValeur + "}"); };
     const std::string magieFausse = essai::entete (0x12345678, (juce::uint32) reglerVolume.size()) + reglerVolume;
     const Cas cas[] = {
         { "magie fausse, puis une trame correcte, puis fermeture", magieFausse + essai::trame (reglerVolume), true,
@@ -119,19 +121,25 @@ TEST_F (PairHostile, tableDesTramesHostiles)
         { "octet NUL", essai::trame (chargeAvec (std::string ("\"a\0b\"", 5))), false, nullptr, 0 },
         { "type inconnu", essai::trame (R"({"type": "reglage", "parametre": "volume", "brut": 6.0})"), false, nullptr,
           0 },
-        { "ID inconnu", essai::trame (R"({"type": "regler", "parametre": "volumeX", "brut": 6.0})"), false, nullptr,
-          0 },
+        { "ID inconnu", regler ("volumeX", R"("brut": 6.0)"), false, nullptr, 0 },
         { "ID vide", essai::trame (R"({"type": "regler", "brut": 6.0})"), false, nullptr, 0 },
-        { "nan en valeur", essai::trame (R"({"type": "regler", "parametre": "volume", "valeur": "nan"})"), false,
-          nullptr, 0 },
-        { "nan en brut", essai::trame (R"({"type": "regler", "parametre": "volume", "brut": "NaN"})"), false, nullptr,
-          0 },
-        { "valeur hors plage", essai::trame (R"({"type": "regler", "parametre": "volume", "valeur": 1.7})"), false,
-          "volume", 1.0f },
-        { "brut infini", essai::trame (R"({"type": "regler", "parametre": "compSeuil", "brut": 1e999})"), false,
-          "compSeuil", 1.0f },
-        { "brut infini negatif", essai::trame (R"({"type": "regler", "parametre": "graveGain", "brut": "-inf"})"),
-          false, "graveGain", 0.0f },
+        // A value that is not a JSON number changes nothing, whatever JUCE would convert it to.
+        { "brut booleen", regler (ids::compSeuil, R"("brut": true)"), false, nullptr, 0 },
+        { "brut texte", regler (ids::compSeuil, R"("brut": "7")"), false, nullptr, 0 },
+        { "brut tableau", regler (ids::compSeuil, R"("brut": [1, 2])"), false, nullptr, 0 },
+        { "brut objet", regler (ids::compSeuil, R"("brut": {"a": 1})"), false, nullptr, 0 },
+        { "brut null", regler (ids::compSeuil, R"("brut": null)"), false, nullptr, 0 },
+        { "valeur null", regler (ids::compSeuil, R"("valeur": null)"), false, nullptr, 0 },
+        { "nan en texte", regler (ids::compSeuil, R"("valeur": "nan")"), false, nullptr, 0 },
+        // Integers beyond 64 bits are the numbers they are: clamped toward their sign.
+        { "entier de 2^63", regler (ids::volume, R"("brut": 9223372036854775808)"), false, ids::volume, 1.0f },
+        { "entier de -10^23", regler (ids::graveGain, R"("brut": -99999999999999999999999)"), false, ids::graveGain,
+          0.0f },
+        { "entier de 400 chiffres", regler (ids::aiguGain, "\"valeur\": 1" + std::string (400, '0')), false,
+          ids::aiguGain, 1.0f },
+        { "valeur hors plage", regler (ids::cloche1Gain, R"("valeur": -1.7)"), false, ids::cloche1Gain, 0.0f },
+        { "brut infini", regler (ids::compSeuil, R"("brut": 1e999)"), false, ids::compSeuil, 1.0f },
+        { "brut infini negatif", regler (ids::cloche2Gain, R"("brut": -1e999)"), false, ids::cloche2Gain, 0.0f },
     };
 
     for (const auto& c : cas)
@@ -199,4 +207,52 @@ TEST_F (PairHostile, chefQuiNeLitPlus)
     EXPECT_LT (plusLong, 1800.0);
     EXPECT_LT (attentePiste.load(), 1800.0);
     reconnecter();
+}
+
+// A leader floods legal frames of about 1 MiB as fast as it can: settings padded to the limit, reports
+// that the member does not read, and settings carrying 100000 keys. The message thread stays free, the
+// process's memory stays flat, the keys are refused, and the connection stays in step.
+TEST_F (PairHostile, inondationDeTramesMaximales)
+{
+    constexpr auto tailleMax = (size_t) morvell::reseau::ConnexionReseau::tailleMaxCharge;
+    const auto reglage = trameCompleteeA (tailleMax); // volume 6 dB
+    const auto rapport = essai::trame (R"({"type": "mesures", "x": ")" + std::string (tailleMax - 40, 'a') + "\"}");
+    std::string cles = R"({"type": "regler", "parametre": "volume", "brut": -20.0)";
+    for (int i = 0; i < 100000; ++i)
+        cles += ",\"" + juce::String::toHexString (i).toStdString() + "\":0";
+    ASSERT_LE (cles.size() + 1, tailleMax);
+    const auto centMilleCles = essai::trame (cles + "}");
+
+    std::atomic<bool> arreter { false }, arrete { false };
+    std::atomic<int> trames { 0 };
+    std::thread inondation (
+        [&]
+        {
+            const std::string* suite[] = { &reglage, &rapport, &centMilleCles };
+            for (int i = 0; ! arreter && pair->ecrire (*suite[i % 3]); ++i)
+                ++trames;
+            arrete = true;
+        });
+
+    const double memoireAvant = essai::memoireResidenteMo();
+    double memoireMax = memoireAvant, plusLongTour = 0.0;
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + 3000.0;
+    essai::attendreEnMesurant (
+        [&]
+        {
+            memoireMax = std::max (memoireMax, essai::memoireResidenteMo());
+            return juce::Time::getMillisecondCounterHiRes() > fin;
+        },
+        5000, plusLongTour);
+    arreter = true;
+    EXPECT_TRUE (attendre ([&] { return arrete.load(); })); // a write held back by TCP ends once the reader goes on
+    inondation.join();
+
+    std::cout << "[ flood    ] " << trames << " frames in 3 s, longest message-loop turn " << plusLongTour
+              << " ms of processor time, memory +" << memoireMax - memoireAvant << " MiB\n";
+    EXPECT_GE (trames, 30);
+    EXPECT_LT (plusLongTour, 50.0); // a loop turn lasts 2 ms when the thread is free; a sanitizer build is slower
+    EXPECT_LT (memoireMax - memoireAvant, 200.0);
+    ASSERT_TRUE (marquer());
+    EXPECT_EQ (processeur->apvts.getRawParameterValue (vexalune::ids::volume)->load(), 6.0f);
 }
