@@ -58,6 +58,9 @@ int main (int argc, char** argv)
     // Keep the instance network away from any real leader.
     if (std::getenv ("MORVELL_PORT_ESSAI") == nullptr)
         ::setenv ("MORVELL_PORT_ESSAI", "61234", 1);
+    // Headless, as the tests: with DISPLAY unset JUCE would open ":0.0", perhaps another process's display.
+    if (std::getenv ("DISPLAY") == nullptr)
+        ::setenv ("DISPLAY", "none", 1);
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     if (benchmark::ReportUnrecognizedArguments (argc, argv))

@@ -1,5 +1,6 @@
 #include "plugin/VexaluneProcessor.h"
 
+#include "editor/VexaluneEditor.h"
 #include "plugin/Parametres.h"
 
 #include <cmath>
@@ -150,6 +151,5 @@ vexalune::BilanMesure VexaluneProcessor::lireMesures() const
 
 juce::AudioProcessorEditor* VexaluneProcessor::createEditor()
 {
-    // JUCE's generic editor stands in until the product's own window exists.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VexaluneEditor (*this);
 }

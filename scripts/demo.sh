@@ -38,3 +38,7 @@ echo "== The same in linear phase: the host is told the latency, the curve is th
 
 echo
 echo "Rendered: $demo/sortie.wav and $demo/sortie-phase-lineaire.wav (input $demo/entree.wav)"
+
+echo
+echo "== The installed bundle's editor in a window on a virtual display, a picture in each theme"
+bash scripts/images-editeur.sh "$demo" "$HOME/.vst3/Vexalune.vst3"

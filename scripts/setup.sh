@@ -11,6 +11,7 @@ paquets=(
   libebur128-dev
   fonts-dejavu-core fontconfig-config
   ardour
+  xvfb libxtst-dev libglib2.0-bin gsettings-desktop-schemas
 )
 
 manquants=()

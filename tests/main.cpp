@@ -59,6 +59,11 @@ int main (int argc, char** argv)
         ::setenv ("MORVELL_PORT_ESSAI", std::to_string (baseLibre()).c_str(), 1);
     }
 
+    // With DISPLAY unset JUCE opens ":0.0", which on a shared machine may be another process's virtual
+    // display that can vanish mid-run and end this one. A name that is no display keeps the tests headless.
+    if (std::getenv ("DISPLAY") == nullptr)
+        ::setenv ("DISPLAY", "none", 1);
+
     juce::ScopedJuceInitialiser_GUI juce;
     ::testing::InitGoogleTest (&argc, argv);
     return RUN_ALL_TESTS();

@@ -17,7 +17,8 @@ Actions :
   --identite              nom, fabricant, version, catégorie, chaîne SDK, classes, bus, latence
   --bus                   dispositions de bus acceptées ou refusées (composant désactivé)
   --parametres            chaque paramètre : nom, étiquette, défaut, valeur et texte courants
-  --latence               latence annoncée à l'hôte (après les messages en attente)
+  --latence               latence annoncée à l'hôte (après les messages en attente ; après un réglage
+                          ou un état chargé, attend jusqu'à 1,5 s que le plug-in en annonce une autre)
   --regler NOM=TEXTE      règle un paramètre par son texte (NOM : nom ou numéro)
   --regler-norm NOM=V     règle un paramètre par sa valeur normalisée (0 à 1)
   --piste NOM             donne le nom de piste comme un hôte (updateTrackProperties)
@@ -29,6 +30,9 @@ Actions :
                           messages vivante, en signalant les changements de paramètres et de latence ;
                           donne ensuite le plus long tour de la boucle de messages (temps de
                           processeur) et la mémoire la plus haute du processus
+  --fenetre SECONDES      ouvre l'éditeur du plug-in (la vue VST3 qu'un hôte intègre) dans une vraie
+                          fenêtre, le signal joué en temps réel, puis la ferme pendant que l'audio tourne ;
+                          donne la taille de la vue, la durée de fermeture et la mémoire du processus
   --comparer A.wav B.wav  écart maximal entre deux fichiers (sans plug-in)
 
 Réglages :
@@ -43,12 +47,21 @@ Réglages :
   --duree SECONDES        durée d'un signal généré (2)
   --port-reseau libre|N   base des ports du réseau d'instances (MORVELL_PORT_ESSAI) ;
                           libre : un port libre, pour ne rencontrer aucun meneur
+  --ouvertures N          chaque --fenetre ouvre et ferme la fenêtre N fois, l'audio continu (1)
+  --xvfb                  lance un affichage X virtuel privé (Xvfb) pour la commande ; sinon DISPLAY
+  --theme sombre|clair    thème du bureau que voit le plug-in (gtk-theme de GSettings) ; un bureau
+                          qui a un démon XSETTINGS impose le sien
 
-Événements de chaque --jouer (secondes depuis son début) :
+Événements de chaque --jouer et de chaque ouverture de --fenetre (secondes depuis son début ; pour
+une fenêtre, depuis que la vue est à l'écran) :
   --piste-a T:NOM         change le nom de piste
   --arret-a T             arrête le transport
   --lecture-a T           relance le transport
   --regler-a T:NOM=TEXTE  règle un paramètre
+  --souris-a T:X,Y        amène le pointeur au point (X, Y) de la fenêtre (fenêtre seulement)
+  --clic-a T:X,Y          clic gauche au point (X, Y) de la fenêtre (fenêtre seulement)
+  --capture-a T:F.png     enregistre en PNG ce que l'écran montre de la fenêtre (fenêtre seulement)
+  --taille-a T:LxH        demande cette taille pour la fenêtre, comme un coin qu'on tire (fenêtre seulement)
 
 Code de sortie : 0 réussite, 1 ligne de commande invalide, 2 échec d'une action.
 )");

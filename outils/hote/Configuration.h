@@ -31,6 +31,7 @@ struct Action
         generer,
         rendre,
         jouer,
+        fenetre,
         comparer
     };
     Genre genre;
@@ -41,7 +42,8 @@ struct Action
     bool veutPlugin() const { return genre != Genre::generer && genre != Genre::comparer; }
 };
 
-// Something that happens part-way through every real-time run, at a time from its start.
+// Something that happens part-way through every real-time run, at a time from its start (for a window,
+// from each opening). The last four need the window.
 struct Echeance
 {
     enum class Genre
@@ -49,11 +51,26 @@ struct Echeance
         piste,
         arret,
         lecture,
-        regler
+        regler,
+        souris,
+        clic,
+        capture,
+        taille
     };
     Genre genre;
     double instant = 0.0;
     juce::String nom, valeur;
+    // A point in the window (souris, clic) or a size (taille).
+    int x = 0, y = 0;
+
+    bool veutFenetre() const { return genre >= Genre::souris; }
+};
+
+enum class Theme
+{
+    systeme,
+    sombre,
+    clair
 };
 
 struct Configuration
@@ -68,7 +85,18 @@ struct Configuration
     juce::String signal { "sinus:1000:-12" };
     double duree = 2.0;
     juce::String portReseau;
+    int ouvertures = 1;
+    bool xvfb = false;
+    Theme theme = Theme::systeme;
     std::vector<Echeance> echeances;
     std::vector<Action> actions;
+
+    bool ouvreFenetre() const
+    {
+        for (const auto& a : actions)
+            if (a.genre == Action::Genre::fenetre)
+                return true;
+        return false;
+    }
 };
 } // namespace hote

@@ -37,6 +37,7 @@ bool Session::chargerEtat (const juce::File& fichier)
         ecrireErreur ("etat illisible : " + fichier.getFullPathName());
         return false;
     }
+    noterChangementPossibleDeLatence();
     instance->setStateInformation (etat.getData(), (int) etat.getSize());
     ecrire ("etat charge: " + fichier.getFullPathName() + " | " + juce::String ((juce::int64) etat.getSize())
             + " octets");

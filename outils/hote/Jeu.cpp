@@ -1,67 +1,44 @@
 // A real-time run: an audio thread feeds the plug-in at the pace of the sample rate while this
 // (message) thread keeps the message loop going, applies the timed events and prints what the host hears.
+#include "FilAudio.h"
 #include "Messages.h"
 #include "Ressources.h"
 #include "Session.h"
 #include "Sortie.h"
-#include "TaillesBlocs.h"
-#include "Traitement.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace hote
 {
-namespace
+bool Session::appliquerEcheance (const Echeance& e)
 {
-class FilAudio : public juce::Thread
-{
-public:
-    FilAudio (Traitement& t, TaillesBlocs& b, double f, juce::int64 n, double debutMs)
-        : juce::Thread ("vexalune_hote audio"), traitement (t), tailles (b), frequence (f), total (n), debut (debutMs)
+    switch (e.genre)
     {
-    }
-
-    // Each block is processed when its first sample is due, as an audio callback would be;
-    // the run ends when its last sample has played.
-    void run() override
-    {
-        while (! threadShouldExit() && traitement.echantillonsTraites() < total)
+        case Echeance::Genre::piste:
         {
-            const auto fait = traitement.echantillonsTraites();
-            const int n = (int) juce::jmin ((juce::int64) tailles.suivante(), total - fait);
-            const double echeance = instant (fait);
-            attendre (echeance);
-            if (maintenantMs() - echeance > 1000.0 * n / frequence)
-                retards.fetch_add (1);
-            traitement.traiter (n, nullptr);
-            blocs.fetch_add (1);
+            juce::AudioProcessor::TrackProperties proprietes;
+            proprietes.name = e.nom;
+            instance->updateTrackProperties (proprietes);
+            ecoute->noter ("piste " + entreGuillemets (e.nom));
+            return true;
         }
-        attendre (instant (total));
-        fini.store (true);
+        case Echeance::Genre::arret:
+            tete.enLecture.store (false);
+            ecoute->noter ("transport arret");
+            return true;
+        case Echeance::Genre::lecture:
+            tete.enLecture.store (true);
+            ecoute->noter ("transport lecture");
+            return true;
+        case Echeance::Genre::regler: return regler (e.nom, e.valeur, false);
+        case Echeance::Genre::souris:
+        case Echeance::Genre::clic:
+        case Echeance::Genre::capture:
+        case Echeance::Genre::taille: ecoute->noter ("note: evenement de fenetre sans fenetre, ignore"); return true;
     }
-
-    std::atomic<bool> fini { false };
-    std::atomic<int> blocs { 0 }, retards { 0 };
-
-private:
-    double instant (juce::int64 echantillon) const { return debut + 1000.0 * (double) echantillon / frequence; }
-
-    void attendre (double echeance)
-    {
-        for (double reste = echeance - maintenantMs(); reste > 0.0 && ! threadShouldExit();
-             reste = echeance - maintenantMs())
-            wait (juce::jmax (1, (int) reste));
-    }
-
-    Traitement& traitement;
-    TaillesBlocs& tailles;
-    const double frequence;
-    const juce::int64 total;
-    const double debut;
-};
-} // namespace
+    return false;
+}
 
 bool Session::jouer (double secondes)
 {
@@ -95,29 +72,7 @@ bool Session::jouer (double secondes)
         plusLongTour = std::max (plusLongTour, tempsProcesseurDuFilMs() - debutTour);
         const double maintenant = (maintenantMs() - debut) / 1000.0;
         for (; prochaine < echeances.size() && echeances[prochaine].instant <= maintenant; ++prochaine)
-        {
-            const auto& e = echeances[prochaine];
-            switch (e.genre)
-            {
-                case Echeance::Genre::piste:
-                {
-                    juce::AudioProcessor::TrackProperties proprietes;
-                    proprietes.name = e.nom;
-                    instance->updateTrackProperties (proprietes);
-                    ecoute->noter ("piste " + entreGuillemets (e.nom));
-                    break;
-                }
-                case Echeance::Genre::arret:
-                    tete.enLecture.store (false);
-                    ecoute->noter ("transport arret");
-                    break;
-                case Echeance::Genre::lecture:
-                    tete.enLecture.store (true);
-                    ecoute->noter ("transport lecture");
-                    break;
-                case Echeance::Genre::regler: reussi = regler (e.nom, e.valeur, false) && reussi; break;
-            }
-        }
+            reussi = appliquerEcheance (echeances[prochaine]) && reussi;
         ecoute->afficher();
     }
     fil.stopThread (2000);

@@ -42,6 +42,20 @@ bool lireInstant (const juce::String& texte, double& instant)
 {
     return lireNombre (texte, instant) && instant >= 0.0;
 }
+
+// "A<sep>B", two whole numbers within bounds.
+bool lirePaire (const juce::String& texte, juce::juce_wchar separateur, juce::int64 minimum, juce::int64 maximum,
+                int& a, int& b)
+{
+    juce::String avant, apres;
+    juce::int64 x = 0, y = 0;
+    if (! couper (texte, separateur, avant, apres) || ! lireEntier (avant, minimum, maximum, x)
+        || ! lireEntier (apres, minimum, maximum, y))
+        return false;
+    a = (int) x;
+    b = (int) y;
+    return true;
+}
 } // namespace
 
 bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::String& erreur)
@@ -167,6 +181,47 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
                 return refuser();
             c.echeances.push_back (e);
         }
+        else if (option == "--souris-a" || option == "--clic-a" || option == "--capture-a" || option == "--taille-a")
+        {
+            if (! valeur())
+                return false;
+            Echeance e {};
+            e.genre = option == "--souris-a"    ? Echeance::Genre::souris
+                      : option == "--clic-a"    ? Echeance::Genre::clic
+                      : option == "--capture-a" ? Echeance::Genre::capture
+                                                : Echeance::Genre::taille;
+            juce::String instant, reste;
+            if (! couper (v, ':', instant, reste) || ! lireInstant (instant, e.instant))
+                return refuser();
+            if (e.genre == Echeance::Genre::capture)
+                e.nom = reste;
+            else if (e.genre == Echeance::Genre::taille ? ! lirePaire (reste.toLowerCase(), 'x', 1, 8192, e.x, e.y)
+                                                        : ! lirePaire (reste, ',', 0, 8192, e.x, e.y))
+                return refuser();
+            c.echeances.push_back (e);
+        }
+        else if (option == "--ouvertures")
+        {
+            juce::int64 n = 0;
+            if (! valeur() || ! lireEntier (v, 1, 1000, n))
+                return refuser();
+            c.ouvertures = (int) n;
+        }
+        else if (option == "--xvfb")
+        {
+            c.xvfb = true;
+        }
+        else if (option == "--theme")
+        {
+            if (! valeur())
+                return false;
+            if (v == "sombre")
+                c.theme = Theme::sombre;
+            else if (v == "clair")
+                c.theme = Theme::clair;
+            else
+                return refuser();
+        }
         else if (option == "--arret-a" || option == "--lecture-a")
         {
             Echeance e { option == "--arret-a" ? Echeance::Genre::arret : Echeance::Genre::lecture, 0.0, {}, {} };
@@ -235,6 +290,13 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
                 return refuser();
             c.actions.push_back (a);
         }
+        else if (option == "--fenetre")
+        {
+            Action a { Action::Genre::fenetre, {}, {}, 0.0 };
+            if (! valeur() || ! lireNombre (v, a.secondes) || a.secondes <= 0.0 || a.secondes > 3600.0)
+                return refuser();
+            c.actions.push_back (a);
+        }
         else if (option == "--comparer")
         {
             Action a { Action::Genre::comparer, {}, {}, 0.0 };
@@ -263,6 +325,14 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
         if (a.veutPlugin() && c.bundle.isEmpty())
         {
             erreur = "cette commande a besoin du chemin du bundle .vst3";
+            return false;
+        }
+    }
+    for (const auto& e : c.echeances)
+    {
+        if (e.veutFenetre() && ! c.ouvreFenetre())
+        {
+            erreur = "les evenements de fenetre (souris, clic, capture, taille) demandent --fenetre";
             return false;
         }
     }

@@ -1,8 +1,7 @@
 #include "PortReseau.h"
 
+#include "Environnement.h"
 #include "Sortie.h"
-
-#include <cstdlib>
 
 namespace hote
 {
@@ -12,16 +11,6 @@ int portLibre()
 {
     juce::StreamingSocket s;
     return s.createListener (0, "127.0.0.1") ? s.getBoundPort() : 0;
-}
-
-// For this process and what it loads: the plug-in reads the variable when its network starts.
-void definirVariable (const char* nom, const juce::String& valeur)
-{
-#if JUCE_WINDOWS
-    ::_putenv_s (nom, valeur.toRawUTF8());
-#else
-    ::setenv (nom, valeur.toRawUTF8(), 1);
-#endif
 }
 } // namespace
 

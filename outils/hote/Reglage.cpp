@@ -63,11 +63,28 @@ bool Session::afficherParametres()
     return true;
 }
 
+void Session::noterChangementPossibleDeLatence()
+{
+    if (latenceAvantChangement < 0)
+    {
+        latenceAvantChangement = instance->getLatencySamples();
+        instantChangement = maintenantMs();
+    }
+}
+
 bool Session::afficherLatence()
 {
     if (! assurerPreparation())
         return false;
     laisserPasserMessages();
+    // After a change, a while for the plug-in to report a new latency: a change that leaves it as it was
+    // costs that wait.
+    constexpr double attenteMaxMs = 1500.0;
+    if (latenceAvantChangement >= 0)
+        while (instance->getLatencySamples() == latenceAvantChangement
+               && maintenantMs() < instantChangement + attenteMaxMs)
+            tournerMessages (5);
+    latenceAvantChangement = -1;
     ecrire ("latence: " + juce::String (instance->getLatencySamples()));
     return true;
 }
@@ -91,6 +108,7 @@ bool Session::regler (const juce::String& nom, const juce::String& valeur, bool 
         return false;
     }
 
+    noterChangementPossibleDeLatence();
     p->beginChangeGesture();
     p->setValueNotifyingHost (v);
     p->endChangeGesture();

@@ -81,6 +81,7 @@ bool Session::executerAction (const Action& a)
         case Action::Genre::rendre: return rendre (fichier (a.premier));
         case Action::Genre::comparer: return comparer (fichier (a.premier), fichier (a.second));
         case Action::Genre::jouer: return jouer (a.secondes);
+        case Action::Genre::fenetre: return ouvrirFenetre (a.secondes);
     }
     return false;
 }

@@ -13,6 +13,10 @@
 // Everything here runs on the message thread, except the audio thread of a real-time run.
 namespace hote
 {
+class ConnexionX;
+class FenetrePlugin;
+class FilAudio;
+
 class Session
 {
 public:
@@ -38,6 +42,8 @@ private:
     // Reglage.cpp
     bool afficherParametres();
     bool afficherLatence();
+    // Before a change that may move the latency: the plug-in may apply it later, on a thread of its own.
+    void noterChangementPossibleDeLatence();
     bool regler (const juce::String& nom, const juce::String& valeur, bool normalise);
     juce::AudioProcessorParameter* trouverParametre (const juce::String& nom, juce::String& erreur) const;
     // Etat.cpp
@@ -50,6 +56,15 @@ private:
     bool comparer (const juce::File& a, const juce::File& b);
     // Jeu.cpp
     bool jouer (double secondes);
+    // Applies a timed event that acts on the plug-in or the transport (not a window's).
+    bool appliquerEcheance (const Echeance& e);
+    // Fenetre.cpp
+    bool ouvrirFenetre (double secondes);
+    bool ouverture (int numero, double secondes, const std::vector<Echeance>& echeances, ConnexionX& x,
+                    const FilAudio& fil);
+    bool evenementFenetre (const Echeance& e, FenetrePlugin& f, ConnexionX& x);
+    // Prints what came: the plug-in's events, the tool's own, and X errors.
+    void afficherEvenements();
 
     const Configuration& config;
     double frequence;
@@ -60,6 +75,9 @@ private:
     std::unique_ptr<Ecoute> ecoute;
     TeteLecture tete;
     bool prepare = false;
+    // The latency before the first change not yet followed by a display, and when that change came.
+    int latenceAvantChangement = -1;
+    double instantChangement = 0.0;
     const double debutOutil;
 };
 } // namespace hote

@@ -1,4 +1,6 @@
 // End to end: the built bundle runs in the host tool at real-time pace while a leader in this test listens.
+#include "HoteEnFond.h"
+
 #include "dsp/IdsParametres.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/Json.h"
@@ -19,6 +21,8 @@
 #include <vector>
 
 using namespace morvell::reseau;
+using essai::attendre;
+using essai::HoteEnFond;
 
 namespace
 {
@@ -82,48 +86,6 @@ public:
     std::vector<Recu> recus; // message thread only
 };
 
-// The host tool in a child process, its output going to a file that the test can read while it runs.
-class Hote
-{
-public:
-    explicit Hote (const juce::StringArray& arguments)
-    {
-        sortie = juce::File::createTempFile (".txt");
-        juce::StringArray ligne { HOTE_VEXALUNE, BUNDLE_VEXALUNE };
-        ligne.addArray (arguments);
-        juce::String commande;
-        for (const auto& a : ligne)
-            commande << " '" << a.replace ("'", "'\\''") << "'";
-        processus.start (
-            juce::StringArray { "/bin/sh", "-c", "exec" + commande + " > '" + sortie.getFullPathName() + "' 2>&1" }, 0);
-    }
-
-    ~Hote()
-    {
-        processus.kill();
-        sortie.deleteFile();
-    }
-
-    juce::String texte() const { return sortie.loadFileAsString(); }
-    bool enCours() const { return processus.isRunning(); }
-
-    juce::ChildProcess processus;
-    juce::File sortie;
-};
-
-// Runs the message loop until the condition holds or the deadline passes.
-bool attendre (std::function<bool()> condition, double ms)
-{
-    const auto limite = juce::Time::getMillisecondCounterHiRes() + ms;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > limite)
-            return false;
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-    }
-    return true;
-}
-
 int portAuHasard()
 {
     return 20000 + juce::Random::getSystemRandom().nextInt (30000);
@@ -159,8 +121,8 @@ TEST (BoutEnBout, nomDePisteEtReglageDuMeneur)
     chef.stop();
 
     const auto nom = juce::String::fromUTF8 ("Basse « é » \"DI\"");
-    Hote hote ({ "--port-reseau", juce::String (port), "--piste", nom, "--transport", "lecture", "--signal", "silence",
-                 "--jouer", "6", "--piste-a", "3.5:Voix lead" });
+    HoteEnFond hote ({ "--port-reseau", juce::String (port), "--piste", nom, "--transport", "lecture", "--signal",
+                       "silence", "--jouer", "6", "--piste-a", "3.5:Voix lead" });
     ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
     ASSERT_TRUE (chef.beginWaitingForSocket (port));
 
@@ -189,8 +151,8 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
     ChefEssai chef;
     const int port = portPourChef (chef);
     ASSERT_GT (port, 0);
-    Hote hote ({ "--port-reseau", juce::String (port), "--transport", "lecture", "--signal", "sinus:1000:-20",
-                 "--jouer", "7", "--arret-a", "4" });
+    HoteEnFond hote ({ "--port-reseau", juce::String (port), "--transport", "lecture", "--signal", "sinus:1000:-20",
+                       "--jouer", "7", "--arret-a", "4" });
     ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
     const double finMs = juce::Time::getMillisecondCounterHiRes();
 
@@ -231,7 +193,7 @@ TEST (BoutEnBout, inondationParLeMeneur)
         meneur = std::make_unique<essai::EcouteBrute> (portAuHasard());
     ASSERT_TRUE (meneur->ouverte());
 
-    Hote hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", "10" });
+    HoteEnFond hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", "10" });
     ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
     // The instance that the host made to scan the bundle may have come and gone first.
     std::unique_ptr<essai::SocketBrut> pair;
@@ -313,7 +275,7 @@ TEST (BoutEnBout, squatteurMuetPuisMeneur)
     ASSERT_GT (base, 0);
 
     const auto debut = juce::Time::getMillisecondCounterHiRes();
-    Hote hote ({ "--port-reseau", juce::String (base), "--signal", "silence", "--jouer", "6" });
+    HoteEnFond hote ({ "--port-reseau", juce::String (base), "--signal", "silence", "--jouer", "6" });
     ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, 15000)) << hote.texte();
     const double delai = chef.parType ("bonjour").front().instantMs - debut;
     std::cout << "[ squatter ] announcement reached the leader " << delai << " ms after the host started\n";

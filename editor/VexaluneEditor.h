@@ -1,0 +1,80 @@
+#pragma once
+
+#include "editor/SuiviTheme.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+#include <vector>
+
+class VexaluneProcessor;
+
+// The plug-in's window, 1040 x 776, not resizable. Message thread only.
+class VexaluneEditor : public juce::AudioProcessorEditor, public juce::Timer
+{
+public:
+    class Ecran;
+    class Bouton;
+    class Pilule;
+    class VuReduction;
+    class BoutonAuto;
+
+    explicit VexaluneEditor (VexaluneProcessor& processeur);
+    ~VexaluneEditor() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    // Every 33 ms: theme poll, Auto button and message, spectrum, pills, meter.
+    void timerCallback() override;
+
+    void choisirBande (int bande);
+    void majVisibilite();
+    void majPenteEtPhase();
+    void majComp();
+    void majDynamique();
+
+    // The pills' click actions.
+    void basculerPente();
+    void basculerDynamique();
+    void choisirPhase (int index);
+    void basculerComp();
+
+    void appliquerTheme (bool sombre);
+
+    VexaluneProcessor& processeur;
+    std::unique_ptr<Ecran> ecran;
+    std::unique_ptr<Bouton> boutonFreq, boutonGain, boutonQ;
+    std::unique_ptr<Bouton> boutonVolume, boutonPan;
+    std::vector<std::unique_ptr<Pilule>> pilulesBandes;
+    std::unique_ptr<Pilule> pilulePente;
+    std::unique_ptr<Pilule> piluleDynamique;
+    std::unique_ptr<Bouton> boutonSeuil;
+    int etatDynamique = -1;
+    std::unique_ptr<Pilule> piluleZeroLatence, pilulePhaseLineaire;
+    std::unique_ptr<Bouton> boutonCompSeuil, boutonCompRatio, boutonCompAttaque, boutonCompRelache, boutonCompGain,
+        boutonCompMix;
+    std::unique_ptr<Pilule> piluleComp;
+    std::unique_ptr<VuReduction> vuReduction;
+    std::unique_ptr<BoutonAuto> boutonAuto;
+    juce::LookAndFeel_V4 lookSombre;
+    juce::LookAndFeel_V4 lookClair;
+    juce::ComboBox choixInstrument;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> attacheInstrument;
+    juce::String dernierMessage;
+    int etatComp = -1;
+    juce::LookAndFeel_V4 lookInfobulles;
+    juce::TooltipWindow infobulles { this, 500 };
+    int bandeChoisie = 2;
+    juce::Rectangle<int> zoneEntete, zoneEcran, zoneBandes, zoneComp, zoneSortie;
+    juce::Rectangle<int> zoneDynamique;
+    morvell::theme::Suivi suivi;
+    int compteurTicks = 0;
+
+private:
+    void creerEnfants();
+    void creerChoixInstrument();
+    // The six compressor knobs, THRESHOLD to MIX.
+    std::vector<Bouton*> boutonsComp() const;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaluneEditor)
+};
