@@ -86,7 +86,7 @@ double Compresseur::gainStatique (double x, double pente)
 }
 
 void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEchantillons, const ReglagesComp& reglages,
-                           float volumeDb)
+                           float volumeDb, const VolumeApplique* applique)
 {
     if (canaux == nullptr || canaux[0] == nullptr || nombreCanaux <= 0 || nombreEchantillons <= 0)
         return;
@@ -99,7 +99,9 @@ void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEch
 
     const auto c = coefficients (reglages, frequence);
     const double actifCible = reglages.actif ? 1.0 : 0.0;
-    const double volumeCible = std::isfinite (volumeDb) ? (double) volumeDb : 0.0;
+    const double volumeCible = applique != nullptr        ? applique->enDb (nombreEchantillons - 1)
+                               : std::isfinite (volumeDb) ? (double) volumeDb
+                                                          : 0.0;
 
     if (premier)
     {
@@ -130,7 +132,10 @@ void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEch
         glisser (actifLisse, actifCible, coefLissage, 1e-7);
         glisser (gainLisse, c.gain, coefLissage, 1e-7);
         glisser (mixLisse, c.mix, coefLissage, 1e-7);
-        glisser (volumeLisse, volumeCible, coefLissage, 1e-5);
+        if (applique != nullptr)
+            volumeLisse = applique->enDb (i);
+        else
+            glisser (volumeLisse, volumeCible, coefLissage, 1e-5);
 
         double crete = std::abs ((double) gauche[i]);
         if (droite != nullptr)

@@ -19,6 +19,17 @@ struct CoefficientsComp
     double mix = 0.0;     // wet share, 0..1
 };
 
+// The volume applied before the compressor over one block, sample by sample: from debutDb it moves by
+// pasDb per sample while the ramp lasts (`rampe` samples from the block's start, the last landing on
+// finDb), then stays at finDb. A geometric gain ramp is linear in dB.
+struct VolumeApplique
+{
+    double debutDb = 0.0, pasDb = 0.0, finDb = 0.0;
+    int rampe = 0;
+
+    double enDb (int i) const noexcept { return i + 1 < rampe ? debutDb + pasDb * (double) (i + 1) : finDb; }
+};
+
 struct StatistiquesReduction
 {
     float moyenne = 0.0f; // average gain reduction in dB
@@ -33,8 +44,9 @@ public:
 
     // Audio or worker thread: processes channels 0 and 1 in place; never allocates nor waits.
     // volumeDb is the volume applied before this stage; the threshold refers to the level before it.
+    // With `applique`, the volume is taken sample by sample as applied instead of glided from volumeDb.
     void traiter (float* const* canaux, int nombreCanaux, int nombreEchantillons, const ReglagesComp& reglages,
-                  float volumeDb);
+                  float volumeDb, const VolumeApplique* applique = nullptr);
 
     // Any thread: gain reduction in dB at the end of the last block, for the editor's meter.
     float lireReduction() const;

@@ -28,6 +28,7 @@ void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     const auto reglages = lireReglagesEQ();
+    phaseLineaire.choisirHorsTempsReel (isNonRealtime());
     phaseLineaire.poster (reglages);
 
     const int mode = brutPhase->load() > 0.5f ? 1 : 0;
@@ -74,9 +75,11 @@ void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         gainsDynamiques[(size_t) b].store (dynamique ? (float) moteur.gainDynamique (b) : 0.0f);
     }
 
-    // The compressor itself takes a volume that is not a number as 0 dB.
+    // The compressor itself takes a volume that is not a number as 0 dB. In linear phase the volume ramps
+    // after the convolution with its own law: the compressor follows it as applied.
     compresseur.traiter (buffer.getArrayOfWritePointers(), canauxTraites, n, lireReglagesComp(),
-                         juce::jlimit (-48.0f, 12.0f, reglages.volume));
+                         juce::jlimit (-48.0f, 12.0f, reglages.volume),
+                         mode == 1 ? &phaseLineaire.volumeApplique() : nullptr);
 
     appliquerPan (buffer, canauxTraites, n);
 

@@ -23,6 +23,7 @@ VexaluneProcessor::VexaluneProcessor()
     jassert (brutPhase != nullptr && brutPan != nullptr);
 
     apvts.addParameterListener (vexalune::ids::phase, this);
+    startTimer (intervalleLatenceMs);
 
     filMesure =
         std::make_unique<FilMesure> (liensMesure(), [this] (const juce::var& message) { membre.envoyer (message); });
@@ -37,7 +38,7 @@ VexaluneProcessor::VexaluneProcessor()
 VexaluneProcessor::~VexaluneProcessor()
 {
     apvts.removeParameterListener (vexalune::ids::phase, this);
-    cancelPendingUpdate();
+    stopTimer();
     filMesure->stopThread (2000);
 }
 
@@ -107,14 +108,16 @@ void VexaluneProcessor::appliquerLatence()
         setLatencySamples (latence);
 }
 
+// Posting a message from here would allocate and lock on the audio thread when the host automates "phase".
 void VexaluneProcessor::parameterChanged (const juce::String&, float)
 {
-    triggerAsyncUpdate();
+    latenceAJour.store (true, std::memory_order_release);
 }
 
-void VexaluneProcessor::handleAsyncUpdate()
+void VexaluneProcessor::timerCallback()
 {
-    appliquerLatence();
+    if (latenceAJour.exchange (false, std::memory_order_acquire))
+        appliquerLatence();
 }
 
 vexalune::ReglagesEQ VexaluneProcessor::lireReglagesEQ() const

@@ -19,7 +19,7 @@
 // The object the host creates for every instance; every subsystem reaches the others through it.
 class VexaluneProcessor : public juce::AudioProcessor,
                           public juce::AudioProcessorValueTreeState::Listener,
-                          public juce::AsyncUpdater
+                          private juce::Timer
 {
 public:
     VexaluneProcessor();
@@ -45,8 +45,11 @@ public:
     void updateTrackProperties (const TrackProperties& properties) override;
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Any thread, the audio thread included: only raises latenceAJour.
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void handleAsyncUpdate() override;
+    // Message thread: the latency update after a "phase" change.
+    void timerCallback() override;
+    static constexpr int intervalleLatenceMs = 20;
 
     vexalune::ReglagesEQ lireReglagesEQ() const;
     vexalune::ReglagesComp lireReglagesComp() const;
@@ -88,6 +91,8 @@ public:
     vexalune::BilanMesure bilan;
     std::unique_ptr<FilMesure> filMesure;
     vexalune::ValeursBrutes valeursBrutes;
+    // "phase" changed: the message thread's timer applies the latency rule.
+    std::atomic<bool> latenceAJour { false };
     morvell::autoreglage::Auto autoReglage;
 
 private:

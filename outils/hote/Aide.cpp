@@ -17,8 +17,9 @@ Actions :
   --identite              nom, fabricant, version, catégorie, chaîne SDK, classes, bus, latence
   --bus                   dispositions de bus acceptées ou refusées (composant désactivé)
   --parametres            chaque paramètre : nom, étiquette, défaut, valeur et texte courants
-  --latence               latence annoncée à l'hôte (après les messages en attente ; après un réglage
-                          ou un état chargé, attend jusqu'à 1,5 s que le plug-in en annonce une autre)
+  --latence               latence annoncée à l'hôte (après les messages en attente et 0,1 s de
+                          boucle de messages ; après un réglage ou un état chargé, attend jusqu'à
+                          1,5 s que le plug-in en annonce une autre)
   --regler NOM=TEXTE      règle un paramètre par son texte (NOM : nom ou numéro)
   --regler-norm NOM=V     règle un paramètre par sa valeur normalisée (0 à 1)
   --piste NOM             donne le nom de piste comme un hôte (updateTrackProperties)
@@ -47,6 +48,11 @@ Réglages :
   --duree SECONDES        durée d'un signal généré (2)
   --port-reseau libre|N   base des ports du réseau d'instances (MORVELL_PORT_ESSAI) ;
                           libre : un port libre, pour ne rencontrer aucun meneur
+  --balayer NOM=BAS:HAUT:HZ
+                          à chaque bloc de --jouer et --rendre, règle le paramètre comme une
+                          automation d'hôte : une sinusoïde entre deux textes, HZ cycles par seconde
+  --fenetres MS[:DEPUIS]  après --jouer et --rendre, efficace de la sortie la plus basse et la plus
+                          haute sur des fenêtres de MS ms, à partir de DEPUIS secondes (0)
   --ouvertures N          chaque --fenetre ouvre et ferme la fenêtre N fois, l'audio continu (1)
   --xvfb                  lance un affichage X virtuel privé (Xvfb) pour la commande ; sinon DISPLAY
   --theme sombre|clair    thème du bureau que voit le plug-in (gtk-theme de GSettings) ; un bureau

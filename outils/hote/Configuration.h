@@ -73,6 +73,14 @@ enum class Theme
     clair
 };
 
+// A parameter moved at every block as a host plays automation: a sine between two values (texts as the
+// parameter reads them), at a number of cycles per second.
+struct Balayage
+{
+    juce::String nom, bas, haut;
+    double frequence = 1.0;
+};
+
 struct Configuration
 {
     juce::String bundle;
@@ -89,6 +97,9 @@ struct Configuration
     bool xvfb = false;
     Theme theme = Theme::systeme;
     std::vector<Echeance> echeances;
+    std::vector<Balayage> balayages;
+    double fenetreMs = 0.0; // 0: no window readout
+    double fenetreDebut = 0.0;
     std::vector<Action> actions;
 
     bool ouvreFenetre() const

@@ -51,6 +51,8 @@ bool Session::jouer (double secondes)
 
     const auto total = (juce::int64) std::llround (secondes * frequence);
     Traitement traitement (*instance, tete, source.audio, config.blocMax, true);
+    if (! preparerAutomation (traitement))
+        return false;
     TaillesBlocs tailles (config.blocMin, config.blocMax, config.graine);
     const double debut = maintenantMs();
     ecoute->definirOrigine (debut);
@@ -91,6 +93,7 @@ bool Session::jouer (double secondes)
         ecrire ("memoire: crete " + juce::String (memoire, 1) + " Mo");
     ecrire ("niveau entree: " + traitement.entree.texte());
     ecrire ("niveau sortie: " + traitement.sortie.texte());
+    afficherFenetres (traitement);
     ecoute->definirOrigine (debutOutil);
     return reussi;
 }

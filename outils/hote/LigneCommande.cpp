@@ -181,6 +181,33 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
                 return refuser();
             c.echeances.push_back (e);
         }
+        else if (option == "--balayer")
+        {
+            if (! valeur())
+                return false;
+            Balayage b;
+            juce::String valeurs;
+            if (! couper (v, '=', b.nom, valeurs))
+                return refuser();
+            juce::StringArray parties;
+            parties.addTokens (valeurs, ":", "");
+            if (parties.size() != 3 || parties[0].isEmpty() || parties[1].isEmpty()
+                || ! lireNombre (parties[2], b.frequence) || b.frequence <= 0.0 || b.frequence > 1000.0)
+                return refuser();
+            b.bas = parties[0];
+            b.haut = parties[1];
+            c.balayages.push_back (b);
+        }
+        else if (option == "--fenetres")
+        {
+            if (! valeur())
+                return false;
+            juce::String ms = v, depuis;
+            if (couper (v, ':', ms, depuis) && ! lireInstant (depuis, c.fenetreDebut))
+                return refuser();
+            if (! lireNombre (ms, c.fenetreMs) || c.fenetreMs < 0.1 || c.fenetreMs > 10000.0)
+                return refuser();
+        }
         else if (option == "--souris-a" || option == "--clic-a" || option == "--capture-a" || option == "--taille-a")
         {
             if (! valeur())

@@ -76,6 +76,9 @@ bool Session::afficherLatence()
 {
     if (! assurerPreparation())
         return false;
+    // A plug-in may announce a change from a timer of its own rather than a posted message.
+    laisserPasserMessages();
+    tournerMessages (dureeAnnonceMs);
     laisserPasserMessages();
     // After a change, a while for the plug-in to report a new latency: a change that leaves it as it was
     // costs that wait.

@@ -58,6 +58,8 @@ bool Session::rendre (const juce::File& fichier)
     resultat.clear();
 
     Traitement traitement (*instance, tete, source.audio, config.blocMax, false);
+    if (! preparerAutomation (traitement))
+        return false;
     TaillesBlocs tailles (config.blocMin, config.blocMax, config.graine);
     int blocs = 0, plusPetit = INT_MAX, plusGrand = 0;
     while (traitement.echantillonsTraites() < longueur)
@@ -84,6 +86,7 @@ bool Session::rendre (const juce::File& fichier)
             + juce::String (instance->getLatencySamples()));
     ecrire ("niveau entree: " + traitement.entree.texte());
     ecrire ("niveau sortie: " + traitement.sortie.texte());
+    afficherFenetres (traitement);
     return true;
 }
 

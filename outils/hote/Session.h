@@ -16,6 +16,7 @@ namespace hote
 class ConnexionX;
 class FenetrePlugin;
 class FilAudio;
+class Traitement;
 
 class Session
 {
@@ -56,6 +57,9 @@ private:
     bool comparer (const juce::File& a, const juce::File& b);
     // Jeu.cpp
     bool jouer (double secondes);
+    // Automation.cpp: the sweeps and the window readout of a run.
+    bool preparerAutomation (Traitement& traitement);
+    void afficherFenetres (const Traitement& traitement);
     // Applies a timed event that acts on the plug-in or the transport (not a window's).
     bool appliquerEcheance (const Echeance& e);
     // Fenetre.cpp

@@ -1,5 +1,7 @@
 #include "Traitement.h"
 
+#include <cmath>
+
 namespace hote
 {
 Traitement::Traitement (juce::AudioPluginInstance& i, TeteLecture& t, const juce::AudioBuffer<float>& s, int blocMax,
@@ -40,11 +42,16 @@ void Traitement::traiter (int n, juce::AudioBuffer<float>* destination)
     const int canauxSortie = instance.getTotalNumOutputChannels();
     entree.ajouter (bloc, canauxEntree, 0, n);
 
+    for (const auto& a : automations)
+        a.parametre->setValue (
+            a.bas + (a.haut - a.bas) * (0.5f + 0.5f * (float) std::sin (a.radiansParEchantillon * (double) fait)));
+
     instance.processBlock (bloc, midi);
     midi.clear();
     tete.avancer (n);
 
     sortie.ajouter (bloc, canauxSortie, 0, n);
+    fenetres.ajouter (bloc, canauxSortie, fait, n);
     if (destination != nullptr && fait < destination->getNumSamples())
     {
         const int k = juce::jmin (n, destination->getNumSamples() - (int) fait);

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Fenetres.h"
 #include "Niveaux.h"
 #include "TeteLecture.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <vector>
 
 // Feeds the source to the plug-in block by block, as a host's audio callback does.
 namespace hote
@@ -25,7 +28,19 @@ public:
 
     juce::int64 echantillonsTraites() const { return fait; }
 
+    // A parameter set before every block, as a host plays automation: normalised values from bas to haut
+    // and back along a sine of the sample count.
+    struct Automation
+    {
+        juce::AudioProcessorParameter* parametre = nullptr;
+        float bas = 0.0f, haut = 1.0f;
+        double radiansParEchantillon = 0.0;
+    };
+    // Set before the first block.
+    std::vector<Automation> automations;
+
     Niveaux entree, sortie;
+    Fenetres fenetres;
 
 private:
     juce::AudioPluginInstance& instance;

@@ -69,8 +69,12 @@ TEST (PhaseLineaire, reglagesNeutresDonnentUneImpulsionAuCentre)
     ASSERT_EQ ((int) taps.size(), n);
     EXPECT_NEAR (taps[n / 2], 1.0f, 1e-5f);
     for (int i = 0; i < n; ++i)
+    {
         if (i != n / 2)
+        {
             ASSERT_NEAR (taps[(size_t) i], 0.0f, 1e-5f) << i;
+        }
+    }
 }
 
 TEST (PhaseLineaire, tapsSymetriquesCentreMaximalBordsNuls)

@@ -1,6 +1,7 @@
 // processBlock must never allocate: only the current thread's allocations count, and only around processBlock.
 #include "dsp/IdsParametres.h"
 #include "outils/CompteurAllocations.h"
+#include "outils/CompteurVerrous.h"
 #include "outils/Parametres.h"
 #include "plugin/VexaluneProcessor.h"
 
@@ -99,4 +100,67 @@ TEST (Allocation, processBlockNAllouePas)
         EXPECT_GE (capturesPleines, 1);
         p.setPlayHead (nullptr);
     }
+}
+
+// "phase" automated as a VST3 host delivers it: the new value is set on the audio thread, just before the
+// block (JUCE's wrapper calls setValueNotifyingHost there), and the engines switch back and forth. Neither
+// the delivery nor the block allocates; the delivery takes only the framework's own listener locks, exactly
+// as many as a "volume" change, and the block none. The message thread still learns the new latency.
+TEST (Allocation, phaseAutomatiseeCommeParUnHote)
+{
+    VexaluneProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> tampon (2, 256);
+    juce::MidiBuffer midi;
+    juce::Random alea (5);
+    auto* phase = p.apvts.getParameter (ids::phase);
+    auto* volume = p.apvts.getParameter (ids::volume);
+
+    struct Compte
+    {
+        int allocations = 0, verrousLivraison = 0, verrousBloc = 0, livraisons = 0;
+    };
+    auto jouer = [&] (juce::AudioProcessorParameter* parametre, auto valeur)
+    {
+        Compte c;
+        for (int tour = 0; tour < 60; ++tour)
+        {
+            for (int canal = 0; canal < 2; ++canal)
+                for (int i = 0; i < 256; ++i)
+                    tampon.setSample (canal, i, alea.nextFloat() - 0.5f);
+            const float v = valeur (tour);
+            const bool change = v != parametre->getValue();
+            essai::SurveillanceAllocations allocations;
+            {
+                essai::SurveillanceVerrous verrous;
+                if (change)
+                    parametre->setValueNotifyingHost (v);
+                c.verrousLivraison += verrous.nombre();
+            }
+            {
+                essai::SurveillanceVerrous verrous;
+                p.processBlock (tampon, midi);
+                c.verrousBloc += verrous.nombre();
+            }
+            c.allocations += allocations.nombre();
+            c.livraisons += change ? 1 : 0;
+        }
+        return c;
+    };
+
+    const auto phases = jouer (phase, [] (int tour) { return (float) (tour / 3 % 2); });
+    const auto volumes = jouer (volume, [] (int tour) { return 0.3f + 0.01f * (float) tour; });
+    ASSERT_GT (phases.livraisons, 10);
+    EXPECT_EQ (phases.allocations, 0);
+    EXPECT_EQ (phases.verrousBloc, 0);
+    EXPECT_EQ (volumes.allocations, 0);
+    EXPECT_EQ (volumes.verrousBloc, 0);
+    if (essai::verrousComptes())
+    {
+        EXPECT_EQ (phases.verrousLivraison * volumes.livraisons, volumes.verrousLivraison * phases.livraisons);
+    }
+
+    phase->setValueNotifyingHost (1.0f);
+    p.timerCallback();
+    EXPECT_EQ (p.getLatencySamples(), 8192);
 }

@@ -41,7 +41,7 @@ TEST (ModePhase, latenceAnnonceeEtImpulsionAuBonEndroit)
 {
     Banc b (512);
     reglerPhase (b.p, 1);
-    b.p.handleUpdateNowIfNeeded();
+    b.p.timerCallback();
     ASSERT_EQ (b.p.getLatencySamples(), 8192);
 
     // A silent block switches engines; after it, an impulse comes out exactly at the latency.

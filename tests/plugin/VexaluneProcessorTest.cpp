@@ -91,7 +91,7 @@ TEST (Processeur, latenceSelonLaFrequence)
         p.prepareToPlay (c.fs, 512);
         EXPECT_EQ (p.getLatencySamples(), c.latence) << c.fs;
         reglerPhase (p, 0);
-        p.handleUpdateNowIfNeeded();
+        p.timerCallback();
         EXPECT_EQ (p.getLatencySamples(), 0) << c.fs;
     }
 }
@@ -101,10 +101,12 @@ TEST (Processeur, phaseStrictementAuDessusDeUnDemi)
     VexaluneProcessor p;
     p.prepareToPlay (48000.0, 512);
     p.brutPhase->store (0.5f);
-    p.handleAsyncUpdate();
+    p.latenceAJour.store (true);
+    p.timerCallback();
     EXPECT_EQ (p.getLatencySamples(), 0);
     p.brutPhase->store (0.51f);
-    p.handleAsyncUpdate();
+    p.latenceAJour.store (true);
+    p.timerCallback();
     EXPECT_EQ (p.getLatencySamples(), 8192);
 }
 
@@ -117,10 +119,11 @@ TEST (Processeur, plusieursChangementsRapidesUneSeuleMiseAJour)
     reglerPhase (p, 0);
     reglerPhase (p, 1);
     EXPECT_EQ (ecoute.changements, 0);
-    p.handleUpdateNowIfNeeded();
+    p.timerCallback();
     EXPECT_EQ (ecoute.changements, 1);
     EXPECT_EQ (p.getLatencySamples(), 8192);
-    p.handleAsyncUpdate(); // same latency: the host is not told again
+    p.latenceAJour.store (true);
+    p.timerCallback(); // same latency: the host is not told again
     EXPECT_EQ (ecoute.changements, 1);
     p.removeListener (&ecoute);
 }
