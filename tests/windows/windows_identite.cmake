@@ -3,9 +3,11 @@
 # latency in both EQ modes at 48 and 96 kHz.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_commun.cmake)
 
-# What a run printed, without the port it drew and the times of the events it reported.
+# What a run printed, without the port it drew, the times of the events it reported and the latency
+# reports, which may come before or after the "latence:" line (that line holds the figure).
 function(sans_alea variable)
   string(REGEX REPLACE "reseau: port de base [0-9]+\n" "" texte "${${variable}}")
+  string(REGEX REPLACE "\\[[0-9.]+ s\\] latence [0-9]+\n" "" texte "${texte}")
   string(REGEX REPLACE "\\[[0-9.]+ s\\] " "" texte "${texte}")
   set(${variable} "${texte}" PARENT_SCOPE)
 endfunction()
