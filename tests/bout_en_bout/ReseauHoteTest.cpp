@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <thread>
@@ -288,11 +289,50 @@ TEST (BoutEnBout, squatteurMuetPuisMeneur)
     chef.envoyerTexte (R"({"type": "regler", "parametre": "volume", "brut": 9223372036854775808})");
     for (const std::string valeur : { "true", "\"7\"", "[1, 2]", "{\"a\": 1}", "null" })
         chef.envoyerTexte (R"({"type": "regler", "parametre": "compSeuil", "brut": )" + valeur + "}");
-    chef.envoyerTexte (R"({"type": "regler", "parametre": "pan", "brut": -100})");
+    chef.envoyerTexte (R"({"type": "regler", "parametre": "pan", "brut": -99999999999999999999999})");
 
     ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 20000)) << hote.texte();
     const auto texte = hote.texte();
     EXPECT_TRUE (texte.contains ("parametre 0 \"Volume\" = 1.0000")) << texte;
     EXPECT_TRUE (texte.contains ("\"Pan\" = 0.0000")) << texte;
     EXPECT_FALSE (texte.contains ("\"Threshold\" = ")) << texte;
+}
+
+namespace
+{
+// How many TCP sockets of this network namespace, in any state, have both ends on the port.
+int socketsVersSoiMeme (int port)
+{
+    std::ifstream table ("/proc/net/tcp");
+    std::string ligne;
+    std::getline (table, ligne); // titles
+    int n = 0;
+    while (std::getline (table, ligne))
+    {
+        const auto champs = juce::StringArray::fromTokens (juce::String (ligne), " ", "");
+        if (champs.size() > 2 && champs[1].fromLastOccurrenceOf (":", false, false).getHexValue32() == port
+            && champs[2].fromLastOccurrenceOf (":", false, false).getHexValue32() == port)
+            ++n;
+    }
+    return n;
+}
+} // namespace
+
+// Run by ctest in a network namespace of its own whose only ephemeral port is the base port
+// (VEXALUNE_PORT_EPHEMERE): the member's first attempt there, with nobody listening, can only connect to
+// itself. It must refuse that connection and reach the leader on the next port.
+TEST (BoutEnBout, connexionASoiMemeForcee)
+{
+    const int base = juce::SystemStats::getEnvironmentVariable ("VEXALUNE_PORT_EPHEMERE", {}).getIntValue();
+    if (base <= 0)
+        GTEST_SKIP() << "needs a network namespace whose only ephemeral port is given";
+
+    ChefEssai chef;
+    ASSERT_TRUE (chef.beginWaitingForSocket (base + 1));
+    HoteEnFond hote ({ "--port-reseau", juce::String (base), "--signal", "silence", "--jouer", "5" });
+    ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, 10000)) << hote.texte();
+    // Reset, not kept until a greeting fails to come and then closed: nothing is left on the port, not
+    // even a connection waiting out its close.
+    EXPECT_EQ (socketsVersSoiMeme (base), 0);
+    ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 20000)) << hote.texte();
 }

@@ -202,46 +202,51 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     EXPECT_LT (duree, 1000.0);
 }
 
-// The message loop does not run, so nothing takes the frames: the reader stops reading after a few,
-// and TCP holds the peer's writes back instead of the process's memory growing. When the loop runs
-// again, every frame comes, in order.
+// Counts the frames that its reader has taken off the socket.
+struct ConnexionComptee : public ConnexionEssai
+{
+    ~ConnexionComptee() override { disconnect (Notifier::non); }
+    void trameRecue (juce::MemoryBlock charge) override
+    {
+        ++lues;
+        ConnexionEssai::trameRecue (std::move (charge));
+    }
+    std::atomic<int> lues { 0 };
+};
+
+// The message loop does not run, so nothing takes the frames: the reader stops reading once fileMax wait
+// for the message thread (the next one in its hands), and TCP then holds the peer back rather than the
+// process's memory growing. When the loop runs again, every frame comes, in order.
 TEST (ConnexionReseau, fileBorneeRetientLePair)
 {
     essai::EcouteBrute ecoute (0);
-    ConnexionEssai c;
+    ConnexionComptee c;
     c.garder = 8;
     ASSERT_TRUE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
     auto pair = ecoute.accepter();
     ASSERT_NE (pair, nullptr);
 
-    constexpr int total = 60;
-    const std::string remplissage ((size_t) ConnexionReseau::tailleMaxCharge - 8, ' ');
-    std::atomic<int> ecrites { 0 };
+    constexpr int total = 100;
+    const std::string remplissage (65536, ' ');
     std::thread ecrivain (
         [&]
         {
-            for (int i = 0;
-                 i < total && pair->ecrireTrame (juce::String (i).paddedLeft ('0', 8).toStdString() + remplissage); ++i)
-                ++ecrites;
+            for (int i = 0; i < total; ++i)
+                pair->ecrireTrame (juce::String (i).paddedLeft ('0', 8).toStdString() + remplissage);
         });
 
-    // The writer is held back once its count stays put for a while.
-    int retenues = -1;
-    for (const auto fin = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-         retenues < 0 && juce::Time::getMillisecondCounterHiRes() < fin;)
-    {
-        const int avant = ecrites;
-        juce::Thread::sleep (300);
-        if (ecrites == avant)
-            retenues = avant;
-    }
-    // At most fileMax queued, one in the reader's hands, and what the two socket buffers hold.
-    EXPECT_GE (retenues, ConnexionReseau::fileMax);
-    EXPECT_LT (retenues, 32);
+    const int plafond = ConnexionReseau::fileMax + 1;
+    const auto fin = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+    while (c.lues < plafond && juce::Time::getMillisecondCounterHiRes() < fin)
+        juce::Thread::sleep (5);
+    juce::Thread::sleep (300); // time for the reader to go on, if it did not stop
+    EXPECT_EQ (c.lues, plafond);
+    EXPECT_TRUE (c.recus.empty());
 
     EXPECT_TRUE (essai::attendre ([&] { return (int) c.recus.size() == total; }, 30000));
     ecrivain.join();
-    for (int i = 0; i < (int) c.recus.size(); ++i)
+    ASSERT_EQ ((int) c.recus.size(), total);
+    for (int i = 0; i < total; ++i)
         ASSERT_EQ (c.recus[(size_t) i], juce::String (i).paddedLeft ('0', 8).toStdString());
     EXPECT_EQ (c.perdues, 0);
 }

@@ -57,8 +57,16 @@ bool attendreEnMesurant (const std::function<bool()>& condition, int delaiMs, do
     return true;
 }
 
-double memoireResidenteMo()
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
+double memoireTenueMo()
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's quarantine keeps freed blocks resident: count what is still allocated.
+    return (double) __sanitizer_get_current_allocated_bytes() / (1024.0 * 1024.0);
+#else
     long pages = 0, residentes = 0;
     if (auto* f = std::fopen ("/proc/self/statm", "r"))
     {
@@ -67,6 +75,7 @@ double memoireResidenteMo()
         std::fclose (f);
     }
     return (double) residentes * (double) ::sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+#endif
 }
 
 SocketBrut::~SocketBrut()

@@ -17,8 +17,8 @@ bool attendre (const std::function<bool()>& condition, int delaiMs = 5000);
 // message thread did at once, whatever else the machine was doing meanwhile.
 bool attendreEnMesurant (const std::function<bool()>& condition, int delaiMs, double& plusLongTourMs);
 
-// Resident memory of this process in MiB.
-double memoireResidenteMo();
+// Memory this process holds, in MiB: its resident memory; under AddressSanitizer, its heap in use.
+double memoireTenueMo();
 
 // One raw TCP connection. Writes use MSG_NOSIGNAL: the tests leave SIGPIPE as it is.
 class SocketBrut
