@@ -11,7 +11,59 @@ namespace vexalune
 {
 namespace
 {
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VEXALUNE_AVX 1
+#define EN_LIGNE inline __attribute__ ((always_inline))
+#else
+#define EN_LIGNE inline
+#endif
+
+// One group of butterflies: the halves never overlap, so the loop runs on vectors.
+EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
+                              double* __restrict imB, const double* __restrict wr, const double* __restrict wi, int K)
+{
+    for (int i = 0; i < K; ++i)
+    {
+        const double tr = wr[i] * reB[i] - wi[i] * imB[i];
+        const double ti = wr[i] * imB[i] + wi[i] * reB[i];
+        reB[i] = reA[i] - tr;
+        imB[i] = imA[i] - ti;
+        reA[i] += tr;
+        imA[i] += ti;
+    }
 }
+
+#if VEXALUNE_AVX
+// The same operations in the AVX encoding (no fused multiply-add): the same results, four at a time.
+__attribute__ ((target ("avx"))) void papillonsAvx (double* reA, double* imA, double* reB, double* imB,
+                                                    const double* wr, const double* wi, int K)
+{
+    papillonsCorps (reA, imA, reB, imB, wr, wi, K);
+}
+
+bool avxPresent()
+{
+    static const bool present = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+    return present;
+}
+#endif
+
+void papillons (double* reA, double* imA, double* reB, double* imB, const double* wr, const double* wi, int K)
+{
+#if VEXALUNE_AVX
+    if (K >= 4 && avxPresent())
+    {
+        papillonsAvx (reA, imA, reB, imB, wr, wi, K);
+        return;
+    }
+#endif
+    papillonsCorps (reA, imA, reB, imB, wr, wi, K);
+}
+} // namespace
 
 void MesurePiste::preparerSpectre()
 {
@@ -108,17 +160,7 @@ void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
         {
             double* reA = re.data() + debut;
             double* imA = im.data() + debut;
-            double* reB = reA + K;
-            double* imB = imA + K;
-            for (int i = 0; i < K; ++i)
-            {
-                const double tr = wr[i] * reB[i] - wi[i] * imB[i];
-                const double ti = wr[i] * imB[i] + wi[i] * reB[i];
-                reB[i] = reA[i] - tr;
-                imB[i] = imA[i] - ti;
-                reA[i] += tr;
-                imA[i] += ti;
-            }
+            papillons (reA, imA, reA + K, imA + K, wr, wi, K);
         }
     }
 }

@@ -5,6 +5,11 @@
 #include <limits>
 #include <numeric>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#define VEXALUNE_SSE2 1
+#include <emmintrin.h>
+#endif
+
 namespace vexalune
 {
 namespace
@@ -152,6 +157,9 @@ void MesurePiste::preparer (double frequence, int canauxDemandes)
     pasCourte = auMoinsUn ((double) longueurCourte * 0.34 + 0.5);
     for (auto& anneau : anneauxPonderes)
         anneau.assign ((size_t) longueurCourte, 0.0f);
+    grain = std::gcd (std::gcd (longueurMomentane, pasMomentane), std::gcd (longueurCourte, pasCourte));
+    for (auto& sommes : sommesGrains)
+        sommes.assign ((size_t) (longueurCourte / grain), 0.0);
 
     preparerSpectre();
 
@@ -176,6 +184,11 @@ void MesurePiste::reinitialiser()
         std::fill (std::begin (historiquePic[c]), std::end (historiquePic[c]), 0.0f);
     }
     positionPonderee = 0;
+    for (auto& sommes : sommesGrains)
+        std::fill (sommes.begin(), sommes.end(), 0.0);
+    sommeGrainEnCours = {};
+    positionGrain = 0;
+    remplissageGrain = 0;
     blocsMomentanes.clear();
     blocsCourts.clear();
     picTotal = 0.0;
@@ -223,6 +236,13 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
         return;
 
     const bool droiteFournie = canaux == 2 && droite != nullptr;
+#if VEXALUNE_SSE2
+    if (canaux == 2)
+    {
+        accumulerStereo (gauche, droiteFournie ? droite : gauche, n);
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i)
     {
         const float entree[2] = { gauche[i], droiteFournie ? droite[i] : gauche[i] };
@@ -239,10 +259,8 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
                 plateau.effacer();
                 passeHaut.effacer();
             }
-            anneauxPonderes[(size_t) c][(size_t) positionPonderee] = (float) y;
+            ranger (c, (float) y);
         }
-        if (++positionPonderee == longueurCourte)
-            positionPonderee = 0;
 
         for (int c = 0; c < canaux; ++c)
         {
@@ -261,38 +279,186 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
                     if (v > m)
                         m = v;
                 }
-                if (m > picTotal)
-                    picTotal = m;
-                if (m > picSaut)
-                    picSaut = m;
+                retenirPic (m);
             }
         }
 
-        anneauMilieu[(size_t) positionMilieu] = (entree[0] + entree[1]) * 0.5f;
-        if (++positionMilieu == tailleFft)
-            positionMilieu = 0;
+        finEchantillon ((entree[0] + entree[1]) * 0.5f);
+    }
+}
 
-        // A block is due once its length has been seen, then at every step.
-        const int64_t compte = ++echantillons;
-        if (compte == prochainMomentane)
+#if VEXALUNE_SSE2
+// Both channels side by side in SSE2 registers: every operation and its order as in the one-channel loop, so
+// the results are the same bit for bit; the filter states and the peak history stay in registers.
+void MesurePiste::accumulerStereo (const float* gauche, const float* droite, int n)
+{
+    auto paire = [] (double g, double d) { return _mm_set_pd (d, g); };
+    auto bas = [] (__m128d v) { return _mm_cvtsd_f64 (v); };
+    auto haut = [] (__m128d v) { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); };
+    const __m128d signe = _mm_set1_pd (-0.0);
+    auto absolu = [signe] (__m128d v) { return _mm_andnot_pd (signe, v); };
+
+    struct Biquad
+    {
+        __m128d b0, b1, b2, a1, a2, x1, x2, y1, y2;
+    };
+    auto charger = [&paire] (const std::array<FiltreK, 2>& f)
+    {
+        return Biquad { paire (f[0].b0, f[1].b0), paire (f[0].b1, f[1].b1), paire (f[0].b2, f[1].b2),
+                        paire (f[0].a1, f[1].a1), paire (f[0].a2, f[1].a2), paire (f[0].x1, f[1].x1),
+                        paire (f[0].x2, f[1].x2), paire (f[0].y1, f[1].y1), paire (f[0].y2, f[1].y2) };
+    };
+    auto rendre = [&bas, &haut] (const Biquad& q, std::array<FiltreK, 2>& f)
+    {
+        f[0].x1 = bas (q.x1);
+        f[1].x1 = haut (q.x1);
+        f[0].x2 = bas (q.x2);
+        f[1].x2 = haut (q.x2);
+        f[0].y1 = bas (q.y1);
+        f[1].y1 = haut (q.y1);
+        f[0].y2 = bas (q.y2);
+        f[1].y2 = haut (q.y2);
+    };
+    auto filtrer = [] (Biquad& q, __m128d x)
+    {
+        __m128d y = _mm_mul_pd (q.b0, x);
+        y = _mm_add_pd (y, _mm_mul_pd (q.b1, q.x1));
+        y = _mm_add_pd (y, _mm_mul_pd (q.b2, q.x2));
+        y = _mm_sub_pd (y, _mm_mul_pd (q.a1, q.y1));
+        y = _mm_sub_pd (y, _mm_mul_pd (q.a2, q.y2));
+        q.x2 = q.x1;
+        q.x1 = x;
+        q.y2 = q.y1;
+        q.y1 = y;
+        return y;
+    };
+
+    Biquad plateau = charger (filtresPlateau), passeHaut = charger (filtresPasseHaut);
+    __m128d h0 = paire (historiquePic[0][0], historiquePic[1][0]);
+    __m128d h1 = paire (historiquePic[0][1], historiquePic[1][1]);
+    __m128d h2 = paire (historiquePic[0][2], historiquePic[1][2]);
+    __m128d h3 = paire (historiquePic[0][3], historiquePic[1][3]);
+
+    const __m128d deux = _mm_set1_pd (2.0), trois = _mm_set1_pd (3.0), quatre = _mm_set1_pd (4.0);
+    const __m128d cinq = _mm_set1_pd (5.0), demi = _mm_set1_pd (0.5);
+    const __m128d instants[3] = { _mm_set1_pd (0.25), _mm_set1_pd (0.5), _mm_set1_pd (0.75) };
+
+    for (int i = 0; i < n; ++i)
+    {
+        const float entreeG = gauche[i], entreeD = droite[i];
+        const __m128d entree = paire ((double) entreeG, (double) entreeD);
+
+        const __m128d etage1 = _mm_cvtps_pd (_mm_cvtpd_ps (filtrer (plateau, entree)));
+        const __m128d y = filtrer (passeHaut, etage1);
+        const double yG = bas (y), yD = haut (y);
+        if (! std::isfinite (yG) || ! std::isfinite (yD))
         {
-            blocsMomentanes.push_back (puissanceBloc (longueurMomentane));
-            prochainMomentane += pasMomentane;
+            rendre (plateau, filtresPlateau);
+            rendre (passeHaut, filtresPasseHaut);
+            for (size_t c = 0; c < 2; ++c)
+                if (! std::isfinite (c == 0 ? yG : yD))
+                {
+                    filtresPlateau[c].effacer();
+                    filtresPasseHaut[c].effacer();
+                }
+            plateau = charger (filtresPlateau);
+            passeHaut = charger (filtresPasseHaut);
         }
-        if (compte == prochainCourt)
+        ranger (0, (float) yG);
+        ranger (1, (float) yD);
+
+        h0 = h1;
+        h1 = h2;
+        h2 = h3;
+        h3 = entree;
+        if (echantillons >= 3)
         {
-            blocsCourts.push_back (puissanceBloc (longueurCourte));
-            prochainCourt += pasCourte;
+            __m128d m = absolu (h1);
+            const __m128d a = _mm_mul_pd (deux, h1);
+            for (const __m128d t : instants)
+            {
+                const __m128d b = _mm_mul_pd (_mm_sub_pd (h2, h0), t);
+                __m128d c = _mm_sub_pd (_mm_mul_pd (deux, h0), _mm_mul_pd (cinq, h1));
+                c = _mm_sub_pd (_mm_add_pd (c, _mm_mul_pd (quatre, h2)), h3);
+                c = _mm_mul_pd (_mm_mul_pd (c, t), t);
+                __m128d d = _mm_sub_pd (_mm_mul_pd (trois, h1), h0);
+                d = _mm_add_pd (_mm_sub_pd (d, _mm_mul_pd (trois, h2)), h3);
+                d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (d, t), t), t);
+                const __m128d v = absolu (_mm_mul_pd (demi, _mm_add_pd (_mm_add_pd (_mm_add_pd (a, b), c), d)));
+                m = _mm_max_pd (v, m);
+            }
+            retenirPic (bas (m));
+            retenirPic (haut (m));
         }
-        if (compte == prochaineTrame)
+
+        finEchantillon ((entreeG + entreeD) * 0.5f);
+    }
+
+    rendre (plateau, filtresPlateau);
+    rendre (passeHaut, filtresPasseHaut);
+    const __m128d historique[4] = { h0, h1, h2, h3 };
+    for (size_t k = 0; k < 4; ++k)
+    {
+        historiquePic[0][k] = (float) bas (historique[k]);
+        historiquePic[1][k] = (float) haut (historique[k]);
+    }
+}
+#endif
+
+void MesurePiste::ranger (int c, float pondere)
+{
+    anneauxPonderes[(size_t) c][(size_t) positionPonderee] = pondere;
+    sommeGrainEnCours[(size_t) c] += (double) pondere * (double) pondere;
+}
+
+void MesurePiste::retenirPic (double m)
+{
+    if (m > picTotal)
+        picTotal = m;
+    if (m > picSaut)
+        picSaut = m;
+}
+
+void MesurePiste::finEchantillon (float milieu)
+{
+    if (++positionPonderee == longueurCourte)
+        positionPonderee = 0;
+    if (++remplissageGrain == grain)
+    {
+        for (int c = 0; c < canaux; ++c)
         {
-            prochaineTrame += saut;
-            analyserTrame();
-            picsParSaut[(size_t) positionPic] = picSaut;
-            if (++positionPic == (int32_t) picsParSaut.size())
-                positionPic = 0;
-            picSaut = 0.0;
+            sommesGrains[(size_t) c][(size_t) positionGrain] = sommeGrainEnCours[(size_t) c];
+            sommeGrainEnCours[(size_t) c] = 0.0;
         }
+        if (++positionGrain == (int32_t) sommesGrains[0].size())
+            positionGrain = 0;
+        remplissageGrain = 0;
+    }
+
+    anneauMilieu[(size_t) positionMilieu] = milieu;
+    if (++positionMilieu == tailleFft)
+        positionMilieu = 0;
+
+    // A block is due once its length has been seen, then at every step.
+    const int64_t compte = ++echantillons;
+    if (compte == prochainMomentane)
+    {
+        blocsMomentanes.push_back (puissanceGrains (longueurMomentane));
+        prochainMomentane += pasMomentane;
+    }
+    if (compte == prochainCourt)
+    {
+        blocsCourts.push_back (puissanceGrains (longueurCourte));
+        prochainCourt += pasCourte;
+    }
+    if (compte == prochaineTrame)
+    {
+        prochaineTrame += saut;
+        analyserTrame();
+        picsParSaut[(size_t) positionPic] = picSaut;
+        if (++positionPic == (int32_t) picsParSaut.size())
+            positionPic = 0;
+        picSaut = 0.0;
     }
 }
 
@@ -320,6 +486,29 @@ double MesurePiste::puissanceBloc (int n) const
         {
             const double v = anneau[(size_t) i];
             somme += v * v;
+        }
+        total += somme / (double) n;
+    }
+    return total;
+}
+
+double MesurePiste::puissanceGrains (int n) const
+{
+    const auto nombre = (int32_t) sommesGrains[0].size();
+    const int32_t k = n / grain;
+    int32_t debut = positionGrain - k;
+    if (debut < 0)
+        debut += nombre;
+    double total = 0.0;
+    for (int c = 0; c < canaux; ++c)
+    {
+        const auto& sommes = sommesGrains[(size_t) c];
+        double somme = 0.0;
+        for (int32_t i = 0, j = debut; i < k; ++i)
+        {
+            somme += sommes[(size_t) j];
+            if (++j == nombre)
+                j = 0;
         }
         total += somme / (double) n;
     }

@@ -70,6 +70,12 @@ public:
     int32_t longueurCourte = 0, pasCourte = 0;
     std::array<std::vector<float>, 2> anneauxPonderes;
     int32_t positionPonderee = 0;
+    // Sums of squares of the K-weighted rings by grains of `grain` samples, so that a due 400 ms or 3 s
+    // block adds up whole grains instead of every sample: a grain divides both lengths and both steps.
+    int32_t grain = 1;
+    std::array<std::vector<double>, 2> sommesGrains;
+    std::array<double, 2> sommeGrainEnCours {};
+    int32_t positionGrain = 0, remplissageGrain = 0;
     std::vector<double> blocsMomentanes;
     std::vector<double> blocsCourts;
     float historiquePic[2][4] {};
@@ -96,5 +102,13 @@ private:
     int64_t prochainMomentane = 0, prochainCourt = 0, prochaineTrame = 0;
 
     double crete (double pic) const;
+    // Power of the last n samples from the grain sums; n a multiple of grain, at a grain boundary.
+    double puissanceGrains (int n) const;
+    void accumulerStereo (const float* gauche, const float* droite, int n);
+    // One K-weighted sample of channel c into its ring and grain sum.
+    void ranger (int c, float pondere);
+    void retenirPic (double m);
+    // The work common to every channel count once a sample's channels are done.
+    void finEchantillon (float milieu);
 };
 } // namespace vexalune

@@ -102,18 +102,38 @@ struct BancTemoin
     Temoin temoin;
 };
 
-// One processBlock at 48 kHz stereo on fresh noise, every band engaged. When glissant, the three bells
-// are dynamic and every band's settings move at every block (a slow automation sweep of about ±10 %), so
-// that every stage and the volume glide all the time.
+// What the processor is given: every band fixed, every band gliding with dynamic bells, or a common
+// mixing setting (three bells and a high shelf, the pan at L 30).
+enum class Cas
+{
+    fixe,
+    glissant,
+    clochesPan
+};
+
+// One processBlock at 48 kHz stereo on fresh noise. When gliding, the three bells are dynamic and every
+// band's settings move at every block (a slow automation sweep of about ±10 %), so that every stage and the
+// volume glide all the time.
 struct BancProcessBlock
 {
-    BancProcessBlock (int taille, bool enGlissement)
-        : n (taille), glissant (enGlissement), g (bruit ((size_t) n, 1u)), d (bruit ((size_t) n, 2u)), tampon (2, n)
+    BancProcessBlock (int taille, Cas cas)
+        : n (taille), glissant (cas == Cas::glissant), g (bruit ((size_t) n, 1u)), d (bruit ((size_t) n, 2u)),
+          tampon (2, n)
     {
         auto reglages = essai::toutActif();
         for (auto& c : reglages.cloches)
             c.dynamique = glissant;
+        if (cas == Cas::clochesPan)
+        {
+            reglages = vexalune::ReglagesEQ {};
+            reglages.cloches[0].gain = -4.0f;
+            reglages.cloches[1].gain = 5.0f;
+            reglages.cloches[2].gain = -2.0f;
+            reglages.aiguGain = 2.0f;
+        }
         essai::ecrireReglagesEQ (p.valeursBrutes, reglages);
+        if (cas == Cas::clochesPan)
+            p.apvts.getRawParameterValue (vexalune::ids::pan)->store (-30.0f);
         p.prepareToPlay (frequence, n);
 
         namespace ids = vexalune::ids;
@@ -162,7 +182,7 @@ void BM_Temoin (benchmark::State& etat)
 
 void BM_ProcessBlockFixe (benchmark::State& etat)
 {
-    BancProcessBlock banc ((int) etat.range (0), false);
+    BancProcessBlock banc ((int) etat.range (0), Cas::fixe);
     for (auto _ : etat)
         banc.bloc();
     etat.SetItemsProcessed (etat.iterations() * banc.n);
@@ -170,7 +190,7 @@ void BM_ProcessBlockFixe (benchmark::State& etat)
 
 void BM_ProcessBlockGlissant (benchmark::State& etat)
 {
-    BancProcessBlock banc ((int) etat.range (0), true);
+    BancProcessBlock banc ((int) etat.range (0), Cas::glissant);
     for (auto _ : etat)
         banc.bloc();
     etat.SetItemsProcessed (etat.iterations() * banc.n);
@@ -178,11 +198,11 @@ void BM_ProcessBlockGlissant (benchmark::State& etat)
 
 // The witness and processBlock timed in alternation, block after block: on a shared machine both see the
 // same disturbances, so the ratio (counter "rapport") holds better than two separate runs.
-void mesurerRapport (benchmark::State& etat, bool glissant)
+void mesurerRapport (benchmark::State& etat, Cas cas)
 {
     using horloge = std::chrono::steady_clock;
     BancTemoin temoin ((int) etat.range (0));
-    BancProcessBlock banc ((int) etat.range (0), glissant);
+    BancProcessBlock banc ((int) etat.range (0), cas);
     horloge::duration tempsTemoin {}, tempsBloc {};
     for (auto _ : etat)
     {
@@ -199,12 +219,17 @@ void mesurerRapport (benchmark::State& etat, bool glissant)
 
 void BM_RapportFixe (benchmark::State& etat)
 {
-    mesurerRapport (etat, false);
+    mesurerRapport (etat, Cas::fixe);
 }
 
 void BM_RapportGlissant (benchmark::State& etat)
 {
-    mesurerRapport (etat, true);
+    mesurerRapport (etat, Cas::glissant);
+}
+
+void BM_RapportClochesPan (benchmark::State& etat)
+{
+    mesurerRapport (etat, Cas::clochesPan);
 }
 
 BENCHMARK (BM_Temoin)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
@@ -212,5 +237,6 @@ BENCHMARK (BM_ProcessBlockFixe)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosec
 BENCHMARK (BM_ProcessBlockGlissant)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_RapportFixe)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 BENCHMARK (BM_RapportGlissant)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RapportClochesPan)->Arg (64)->Arg (512)->Unit (benchmark::kMicrosecond);
 
 } // namespace

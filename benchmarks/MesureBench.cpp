@@ -41,6 +41,9 @@ void analyseSoixanteSecondes (benchmark::State& etat)
         benchmark::DoNotOptimize (mesure.resultats());
     }
     etat.counters["temps_reel"] = benchmark::Counter (60.0 * (double) etat.iterations(), benchmark::Counter::kIsRate);
+    // Share of one core (in %) that this work takes while audio arrives in real time.
+    etat.counters["part_coeur_pct"] = benchmark::Counter (60.0 / 100.0 * (double) etat.iterations(),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 } // namespace
 

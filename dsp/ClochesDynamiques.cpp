@@ -9,10 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 namespace vexalune
 {
 namespace
@@ -76,14 +72,20 @@ void Egaliseur::preparerDetecteur (int index, DetecteurCloche& d)
 void Egaliseur::reglerDetecteur (int index, DetecteurCloche& d)
 {
     const auto& courant = etages[(size_t) index].courant;
-    const double f = std::exp2 (courant.log2Freq);
     const double g = tangente (index, courant.log2Freq); // tan(π·f / fs)
+    const double f = termes[(size_t) index].f;
     d.k = 1.0 / facteurQ (index, courant.log2Q);
     d.a1 = 1.0 / ((d.k + g) * g + 1.0);
     d.a2 = d.a1 * g;
     d.a3 = d.a2 * g;
-    // 10 ms, or two periods of the bell's frequency when that is shorter.
-    d.coefEnveloppe = 1.0 - std::exp (-1.0 / (std::min (0.01, 2.0 / f) * frequence));
+    // 10 ms, or two periods of the bell's frequency when that is shorter; unchanged while it stays put.
+    const double duree = std::min (0.01, 2.0 / f);
+    auto& derniere = dureeEnveloppe[(size_t) (index - etage::premiereCloche)];
+    if (duree != derniere)
+    {
+        derniere = duree;
+        d.coefEnveloppe = 1.0 - std::exp (-1.0 / (duree * frequence));
+    }
     d.log2FreqDetecteur = courant.log2Freq;
     d.log2QDetecteur = courant.log2Q;
 }
@@ -150,23 +152,24 @@ bool Egaliseur::majCloche (int index, DetecteurCloche& d)
 template <int nbCanaux>
 void Egaliseur::remplirCloches (int debut, int n, int* fait)
 {
+    // Slot i runs bell actives[i]; a bell that stops hands its slot to the last one.
     int actives[3];
+    DetecteurBande locaux[3];
     int nombre = 0;
-    double e1[3][2] = {}, e2[3][2] = {}, p[3] = {};
     for (int b = 0; b < 3; ++b)
     {
         if (curseurs[(size_t) etage::cloche (b)].source != Source::dynamique)
             continue;
         const auto& d = detecteurs[(size_t) b];
-        for (int c = 0; c < nbCanaux; ++c)
+        auto& l = locaux[nombre];
+        for (int c = 0; c < 2; ++c)
         {
-            e1[b][c] = d.etat1[c];
-            e2[b][c] = d.etat2[c];
+            l.e1[c] = c < nbCanaux ? d.etat1[c] : 0.0;
+            l.e2[c] = c < nbCanaux ? d.etat2[c] : 0.0;
         }
-        p[b] = d.puissance;
+        l.puissance = d.puissance;
         actives[nombre++] = b;
     }
-    const double* x[2] = { entreeDetecteur[0].data(), entreeDetecteur[1].data() };
 
     int q = 0;
     while (q < n && nombre > 0)
@@ -179,7 +182,7 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
             {
                 const int b = actives[i];
                 auto& d = detecteurs[(size_t) b];
-                d.puissance = p[b];
+                d.puissance = locaux[i].puissance;
                 if (majCloche (etage::cloche (b), d))
                 {
                     ++i;
@@ -188,93 +191,29 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
                 // majCloche emptied the detector; the bell goes on as a static stage from here.
                 curseurs[(size_t) etage::cloche (b)] = { Source::glisse, {}, {}, 0, 0, false };
                 fait[etage::cloche (b)] = q;
-                actives[i] = actives[--nombre];
+                --nombre;
+                actives[i] = actives[nombre];
+                locaux[i] = locaux[nombre];
             }
         }
 
         const int r = std::min (n - q, 16 - pos);
-        double da1[3], da2[3], da3[3], dk[3], ce[3];
         for (int i = 0; i < nombre; ++i)
         {
             const int b = actives[i];
             const auto& d = detecteurs[(size_t) b];
-            const auto& cd = d.coefsDebut;
-            const auto& cf = d.coefsFin;
-            const double dg = cf.g - cd.g, dkk = cf.k - cd.k, dm0 = cf.m0 - cd.m0, dm1 = cf.m1 - cd.m1,
-                         dm2 = cf.m2 - cd.m2;
-            auto& l = lignes[(size_t) etage::cloche (b)];
-            for (int j = 1; j <= r; ++j)
-            {
-                const double t = (pos + j) * (1.0 / 16.0);
-                l.ecrire (q + j - 1, cd.g + dg * t, cd.k + dkk * t, cd.m0 + dm0 * t, cd.m1 + dm1 * t, cd.m2 + dm2 * t,
-                          plancher);
-            }
-            da1[i] = d.a1;
-            da2[i] = d.a2;
-            da3[i] = d.a3;
-            dk[i] = d.k;
-            ce[i] = d.coefEnveloppe;
+            lignes[(size_t) etage::cloche (b)].ecrireInterpolees (q, r, d.coefsDebut, d.coefsFin, pos, 1.0 / 16.0,
+                                                                  plancher);
+            curseurs[(size_t) etage::cloche (b)].lignesFixes = false;
+            auto& l = locaux[i];
+            l.a1 = d.a1;
+            l.a2 = d.a2;
+            l.a3 = d.a3;
+            l.k = d.k;
+            l.enveloppe = d.coefEnveloppe;
         }
-
-#if defined(__SSE2__) || defined(_M_X64)
-        if constexpr (nbCanaux == 2)
-        {
-            // Both channels of a detector side by side in one register.
-            __m128d e1v[3], e2v[3], a1v[3], a2v[3], a3v[3], kv[3];
-            for (int i = 0; i < nombre; ++i)
-            {
-                const int b = actives[i];
-                e1v[i] = _mm_loadu_pd (e1[b]);
-                e2v[i] = _mm_loadu_pd (e2[b]);
-                a1v[i] = _mm_set1_pd (da1[i]);
-                a2v[i] = _mm_set1_pd (da2[i]);
-                a3v[i] = _mm_set1_pd (da3[i]);
-                kv[i] = _mm_set1_pd (dk[i]);
-            }
-            for (int s = s0; s < s0 + r; ++s)
-            {
-                const __m128d xs = _mm_set_pd (x[1][s], x[0][s]);
-                for (int i = 0; i < nombre; ++i)
-                {
-                    const __m128d v3 = _mm_sub_pd (xs, e2v[i]);
-                    const __m128d bande = _mm_add_pd (_mm_mul_pd (a1v[i], e1v[i]), _mm_mul_pd (a2v[i], v3));
-                    const __m128d bas =
-                        _mm_add_pd (_mm_add_pd (e2v[i], _mm_mul_pd (a2v[i], e1v[i])), _mm_mul_pd (a3v[i], v3));
-                    e1v[i] = _mm_sub_pd (_mm_add_pd (bande, bande), e1v[i]);
-                    e2v[i] = _mm_sub_pd (_mm_add_pd (bas, bas), e2v[i]);
-                    const __m128d y = _mm_mul_pd (kv[i], bande);
-                    const __m128d yy = _mm_mul_pd (y, y);
-                    const double y2 = _mm_cvtsd_f64 (_mm_max_sd (yy, _mm_unpackhi_pd (yy, yy)));
-                    const int b = actives[i];
-                    p[b] += (y2 - p[b]) * ce[i];
-                }
-            }
-            for (int i = 0; i < nombre; ++i)
-            {
-                _mm_storeu_pd (e1[actives[i]], e1v[i]);
-                _mm_storeu_pd (e2[actives[i]], e2v[i]);
-            }
-            q += r;
-            continue;
-        }
-#endif
-        for (int s = s0; s < s0 + r; ++s)
-            for (int i = 0; i < nombre; ++i)
-            {
-                const int b = actives[i];
-                double y2 = 0.0;
-                for (int c = 0; c < nbCanaux; ++c)
-                {
-                    const double v3 = x[c][s] - e2[b][c];
-                    const double bande = da1[i] * e1[b][c] + da2[i] * v3;
-                    const double bas = e2[b][c] + da2[i] * e1[b][c] + da3[i] * v3;
-                    e1[b][c] = 2.0 * bande - e1[b][c];
-                    e2[b][c] = 2.0 * bas - e2[b][c];
-                    const double y = dk[i] * bande;
-                    y2 = std::max (y2, y * y);
-                }
-                p[b] += (y2 - p[b]) * ce[i];
-            }
+        passes::detecteurs (nbCanaux, nombre, locaux, entreeDetecteur[0].data() + s0, entreeDetecteur[1].data() + s0,
+                            r);
         q += r;
     }
 
@@ -282,13 +221,14 @@ void Egaliseur::remplirCloches (int debut, int n, int* fait)
     {
         const int b = actives[i];
         auto& d = detecteurs[(size_t) b];
+        auto& l = locaux[i];
         for (int c = 0; c < nbCanaux; ++c)
         {
-            assainir (e1[b][c], e2[b][c]);
-            d.etat1[c] = e1[b][c];
-            d.etat2[c] = e2[b][c];
+            assainir (l.e1[c], l.e2[c]);
+            d.etat1[c] = l.e1[c];
+            d.etat2[c] = l.e2[c];
         }
-        d.puissance = (std::isfinite (p[b]) && p[b] > plancher) ? p[b] : 0.0;
+        d.puissance = (std::isfinite (l.puissance) && l.puissance > plancher) ? l.puissance : 0.0;
         fait[etage::cloche (b)] = n;
     }
 }

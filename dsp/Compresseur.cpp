@@ -22,6 +22,11 @@ double coefficientUnPole (double secondes, double frequence)
     return 1.0 - std::exp (-1.0 / (secondes * frequence));
 }
 
+double niveauDb (double crete)
+{
+    return crete > 0.0 ? std::min (20.0 * std::log10 (crete), 60.0) : -200.0;
+}
+
 // One step of a control's glide; it lands exactly on its target once within the tolerance.
 void glisser (double& valeur, double cible, double coef, double tolerance)
 {
@@ -127,6 +132,19 @@ void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEch
 
     double sommeBloc = 0.0, nombreBloc = 0.0, creteBloc = 0.0;
 
+    // With the volume settled, peaks clearly below the knee (or clearly on one side of the -60 dB count
+    // floor) are told apart in the linear domain; a margin far above the rounding of log10 leaves only the
+    // peaks near a boundary to the exact path.
+    const bool volumeFixe = volumeLisse == volumeCible;
+    double sousGenou = 0.0, plancherBas = 0.0, plancherHaut = 0.0;
+    if (volumeFixe)
+    {
+        auto lineaire = [] (double db) { return std::exp (db * ln10Sur20); };
+        sousGenou = lineaire (volumeLisse + c.seuil - 3.0) * (1.0 - 1e-9);
+        plancherBas = lineaire (volumeLisse - 60.0) * (1.0 - 1e-9);
+        plancherHaut = lineaire (volumeLisse - 60.0) * (1.0 + 1e-9);
+    }
+
     for (int i = 0; i < nombreEchantillons; ++i)
     {
         glisser (actifLisse, actifCible, coefLissage, 1e-7);
@@ -141,8 +159,20 @@ void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEch
         if (droite != nullptr)
             crete = std::max (crete, std::abs ((double) droite[i]));
 
-        const double niveau = crete > 0.0 ? std::min (20.0 * std::log10 (crete), 60.0) : -200.0;
-        double r = gainStatique (niveau - volumeLisse - c.seuil, c.pente);
+        double r = 0.0;
+        bool compte;
+        if (volumeFixe && crete > 0.0 && crete < sousGenou)
+        {
+            compte = crete > plancherHaut;
+            if (! compte && crete >= plancherBas)
+                compte = niveauDb (crete) - volumeLisse > -60.0;
+        }
+        else
+        {
+            const double niveau = niveauDb (crete);
+            r = gainStatique (niveau - volumeLisse - c.seuil, c.pente);
+            compte = niveau - volumeLisse > -60.0;
+        }
 
         // Release on the target, attack on the applied value: a rising target is taken at once.
         if (r < reductionCible)
@@ -157,13 +187,14 @@ void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEch
         if (reductionAppliquee < 1e-9)
             reductionAppliquee = 0.0;
 
-        const double humide = std::exp (-reductionAppliquee * ln10Sur20) * gainLisse;
+        const double humide =
+            reductionAppliquee == 0.0 ? gainLisse : std::exp (-reductionAppliquee * ln10Sur20) * gainLisse;
         const double gain = 1.0 + mixLisse * actifLisse * (humide - 1.0);
         gauche[i] = (float) ((double) gauche[i] * gain);
         if (droite != nullptr)
             droite[i] = (float) ((double) droite[i] * gain);
 
-        if (niveau - volumeLisse > -60.0)
+        if (compte)
         {
             nombreBloc += 1.0;
             sommeBloc += reductionAppliquee;

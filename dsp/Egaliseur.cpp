@@ -6,10 +6,6 @@
 #include <cmath>
 #include <limits>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
 namespace vexalune
 {
 namespace
@@ -43,7 +39,8 @@ void Egaliseur::preparer (double fs, int bloc, int)
         d = DetecteurCloche {};
     // The tangent terms depend on the rate: nothing cached survives a preparation.
     for (auto& t : termes)
-        t = { inconnu, 0.0, inconnu, 1.0, inconnu, 1.0 };
+        t = { inconnu, 0.0, 0.0, inconnu, 1.0, inconnu, 1.0 };
+    dureeEnveloppe.fill (inconnu);
 
     CiblesEtages cibles;
     volumeDb = volumeCibleDb = ciblesEtages (ReglagesEQ {}, frequence, cibles);
@@ -90,9 +87,15 @@ double Egaliseur::tangente (int index, double log2Freq)
     {
         const int jumeau = etage::autreSection (index);
         if (jumeau >= 0 && termes[(size_t) jumeau].log2Freq == log2Freq)
+        {
+            t.f = termes[(size_t) jumeau].f;
             t.g0 = termes[(size_t) jumeau].g0;
+        }
         else
-            t.g0 = termeFrequence (log2Freq, frequence);
+        {
+            t.f = std::exp2 (log2Freq);
+            t.g0 = termeFrequenceHz (t.f, frequence);
+        }
         t.log2Freq = log2Freq;
     }
     return t.g0;
@@ -140,6 +143,7 @@ void Egaliseur::majEtage (int index, bool viderEtats)
     e.a2 = e.a1 * g;
     e.a3 = e.a2 * g;
     sections[(size_t) index] = ReponseEQ::sectionDe (e.coefs);
+    curseurs[(size_t) index].lignesFixes = false;
     e.actif = ! etageNeutre (e.type, e.courant);
     if (! e.actif && viderEtats)
         e.s1[0] = e.s1[1] = e.s2[0] = e.s2[1] = 0.0;
@@ -274,11 +278,6 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
     }
 }
 
-#if defined(__SSE2__) || defined(_M_X64)
-template <>
-void Egaliseur::filtrerSegment<2> (const int* indices, int nombre, int debut, int n);
-#endif
-
 // The nine stages over one chunk. When every running stage is fixed, one fused pass in state-space form;
 // otherwise segment by segment: each running stage writes its per-sample coefficients (fixed, gliding in
 // 16-sample steps from the chunk's start, or following its dynamic bell's frames), then one fused pass
@@ -328,10 +327,7 @@ void Egaliseur::traiterTroncon (int nc, int m)
         }
         for (int q = 0; q < nombre; ++q)
             remplirLignes (liste[q], debut, fait[liste[q]], n, m);
-        if (nc == 2)
-            filtrerSegment<2> (liste, nombre, debut, n);
-        else
-            filtrerSegment<1> (liste, nombre, debut, n);
+        filtrerSegment (liste, nombre, nc, debut, n);
     }
 
     for (int q = 0; q < nombre; ++q)
@@ -357,18 +353,11 @@ void Egaliseur::remplirLignes (int index, int debut, int depuis, int n, int m)
         }
         else if (c.source == Source::fixe)
         {
-            const auto& x = sections[(size_t) index];
-            auto& l = lignes[(size_t) index];
-            for (int j = fait; j < n; ++j)
+            // A stage that stays fixed keeps its rows from one segment to the next.
+            if (fait > 0 || ! c.lignesFixes)
             {
-                l.a11[j] = x.a11;
-                l.b1[j] = x.b1;
-                l.a22[j] = x.a22;
-                l.b2[j] = x.b2;
-                l.c1[j] = x.c1;
-                l.c2[j] = x.c2;
-                l.d[j] = x.d;
-                l.plancher[j] = 0.0;
+                lignes[(size_t) index].ecrireFixes (fait, sections[(size_t) index]);
+                c.lignesFixes = fait == 0;
             }
             fait = n;
         }
@@ -401,17 +390,9 @@ int Egaliseur::remplirGlissement (int index, int ligne, int echantillon, int n, 
     }
 
     const int r = std::min (c.longueur - c.position, n);
-    const auto& d = c.depart;
-    const double dg = c.fin.g - d.g, dk = c.fin.k - d.k;
-    const double dm0 = c.fin.m0 - d.m0, dm1 = c.fin.m1 - d.m1, dm2 = c.fin.m2 - d.m2;
     // For p up to 16, p·(1/p) is exactly 1: the step's last sample takes the new values.
-    const double inverse = 1.0 / (double) c.longueur;
-    auto& l = lignes[(size_t) index];
-    for (int q = 0; q < r; ++q)
-    {
-        const double f = (double) (c.position + q + 1) * inverse;
-        l.ecrire (ligne + q, d.g + dg * f, d.k + dk * f, d.m0 + dm0 * f, d.m1 + dm1 * f, d.m2 + dm2 * f, 0.0);
-    }
+    lignes[(size_t) index].ecrireInterpolees (ligne, r, c.depart, c.fin, c.position, 1.0 / (double) c.longueur, 0.0);
+    c.lignesFixes = false;
     c.position += r;
 
     if (c.position == c.longueur && c.fini)
@@ -420,183 +401,56 @@ int Egaliseur::remplirGlissement (int index, int ligne, int echantillon, int n, 
 }
 
 // Every sample through every listed stage in turn, with that sample's coefficients.
-template <int nbCanaux>
-void Egaliseur::filtrerSegment (const int* indices, int nombre, int debut, int n)
+void Egaliseur::filtrerSegment (const int* indices, int nombre, int nc, int debut, int n)
 {
-    double s1[nombreEtages][2], s2[nombreEtages][2];
-    const Lignes* l[nombreEtages];
-    bool plancher[nombreEtages];
+    EtatsEtage etats[nombreEtages];
+    const LignesEtage* l[nombreEtages];
+    bool seuils[nombreEtages];
     for (int q = 0; q < nombre; ++q)
     {
-        const auto& e = etages[(size_t) indices[q]];
-        for (int c = 0; c < nbCanaux; ++c)
-        {
-            s1[q][c] = e.s1[c];
-            s2[q][c] = e.s2[c];
-        }
-        l[q] = &lignes[(size_t) indices[q]];
-        plancher[q] = curseurs[(size_t) indices[q]].source == Source::dynamique || l[q]->plancher[0] > 0.0;
+        const auto i = (size_t) indices[q];
+        const auto& e = etages[i];
+        etats[q] = { { e.s1[0], e.s1[1] }, { e.s2[0], e.s2[1] } };
+        l[q] = &lignes[i];
+        seuils[q] = curseurs[i].source == Source::dynamique || l[q]->plancher[0] > 0.0;
     }
 
-    double* t[2] = { travail[0].data() + debut, travail[1].data() + debut };
-    for (int j = 0; j < n; ++j)
-    {
-        double x[2] = { 0.0, 0.0 };
-        for (int c = 0; c < nbCanaux; ++c)
-            x[c] = t[c][j];
-        for (int q = 0; q < nombre; ++q)
-        {
-            const Lignes& k = *l[q];
-            for (int c = 0; c < nbCanaux; ++c)
-            {
-                const double a = s1[q][c], b = s2[q][c], v = x[c];
-                const double y = k.c1[j] * a + k.c2[j] * b + k.d[j] * v;
-                s1[q][c] = k.a11[j] * a + k.b1[j] * (v - b);
-                s2[q][c] = k.b1[j] * a + k.a22[j] * b + k.b2[j] * v;
-                x[c] = y;
-            }
-            if (plancher[q])
-                for (int c = 0; c < nbCanaux; ++c)
-                    if (std::abs (x[c]) < k.plancher[j])
-                        x[c] = 0.0;
-        }
-        for (int c = 0; c < nbCanaux; ++c)
-            t[c][j] = x[c];
-    }
-
-    for (int q = 0; q < nombre; ++q)
-        for (int c = 0; c < nbCanaux; ++c)
-        {
-            etages[(size_t) indices[q]].s1[c] = s1[q][c];
-            etages[(size_t) indices[q]].s2[c] = s2[q][c];
-        }
-}
-
-#if defined(__SSE2__) || defined(_M_X64)
-// Two channels side by side in one register: the same equations, half the instructions.
-template <>
-void Egaliseur::filtrerSegment<2> (const int* indices, int nombre, int debut, int n)
-{
-    __m128d s1[nombreEtages], s2[nombreEtages];
-    const Lignes* l[nombreEtages];
-    bool plancher[nombreEtages];
-    for (int q = 0; q < nombre; ++q)
-    {
-        const auto& e = etages[(size_t) indices[q]];
-        s1[q] = _mm_loadu_pd (e.s1);
-        s2[q] = _mm_loadu_pd (e.s2);
-        l[q] = &lignes[(size_t) indices[q]];
-        plancher[q] = curseurs[(size_t) indices[q]].source == Source::dynamique || l[q]->plancher[0] > 0.0;
-    }
-
-    const __m128d signe = _mm_set1_pd (-0.0);
-    double* t0 = travail[0].data() + debut;
-    double* t1 = travail[1].data() + debut;
-    for (int j = 0; j < n; ++j)
-    {
-        __m128d x = _mm_set_pd (t1[j], t0[j]);
-        for (int q = 0; q < nombre; ++q)
-        {
-            const Lignes& k = *l[q];
-            const __m128d a = s1[q], b = s2[q];
-            const __m128d b1 = _mm_set1_pd (k.b1[j]);
-            __m128d y =
-                _mm_add_pd (_mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.c1[j]), a), _mm_mul_pd (_mm_set1_pd (k.c2[j]), b)),
-                            _mm_mul_pd (_mm_set1_pd (k.d[j]), x));
-            s1[q] = _mm_add_pd (_mm_mul_pd (_mm_set1_pd (k.a11[j]), a), _mm_mul_pd (b1, _mm_sub_pd (x, b)));
-            s2[q] = _mm_add_pd (_mm_add_pd (_mm_mul_pd (b1, a), _mm_mul_pd (_mm_set1_pd (k.a22[j]), b)),
-                                _mm_mul_pd (_mm_set1_pd (k.b2[j]), x));
-            if (plancher[q])
-                y = _mm_andnot_pd (_mm_cmplt_pd (_mm_andnot_pd (signe, y), _mm_set1_pd (k.plancher[j])), y);
-            x = y;
-        }
-        _mm_storel_pd (t0 + j, x);
-        _mm_storeh_pd (t1 + j, x);
-    }
+    passes::parLignes (nc, nombre, l, seuils, etats, travail[0].data() + debut, travail[1].data() + debut, n);
 
     for (int q = 0; q < nombre; ++q)
     {
         auto& e = etages[(size_t) indices[q]];
-        _mm_storeu_pd (e.s1, s1[q]);
-        _mm_storeu_pd (e.s2, s2[q]);
+        for (int c = 0; c < nc; ++c)
+        {
+            e.s1[c] = etats[q].s1[c];
+            e.s2[c] = etats[q].s2[c];
+        }
     }
 }
-#endif
 
 // Fixed stages over a whole chunk in state-space form: the stages' recursions are independent, so
 // taking each sample through all of them lets them overlap in the processor.
 void Egaliseur::filtrerFixes (const int* indices, int nombre, int nc, int m)
 {
-    struct Local
-    {
-        ReponseEQ::Section s;
-        double s1[2], s2[2];
-    };
-    Local loc[nombreEtages];
+    ReponseEQ::Section s[nombreEtages];
+    EtatsEtage etats[nombreEtages];
     for (int k = 0; k < nombre; ++k)
     {
-        const auto& e = etages[(size_t) indices[k]];
-        loc[k].s = sections[(size_t) indices[k]];
-        loc[k].s1[0] = e.s1[0];
-        loc[k].s1[1] = e.s1[1];
-        loc[k].s2[0] = e.s2[0];
-        loc[k].s2[1] = e.s2[1];
+        const auto i = (size_t) indices[k];
+        const auto& e = etages[i];
+        s[k] = sections[i];
+        etats[k] = { { e.s1[0], e.s1[1] }, { e.s2[0], e.s2[1] } };
     }
 
-    double* t0 = travail[0].data();
-    double* t1 = travail[1].data();
-    if (nc == 2)
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            double x0 = t0[i], x1 = t1[i];
-            for (int k = 0; k < nombre; ++k)
-            {
-                auto& l = loc[k];
-                const auto& s = l.s;
-                const double y0 = s.c1 * l.s1[0] + s.c2 * l.s2[0] + s.d * x0;
-                const double y1 = s.c1 * l.s1[1] + s.c2 * l.s2[1] + s.d * x1;
-                const double n10 = s.a11 * l.s1[0] + s.a12 * l.s2[0] + s.b1 * x0;
-                const double n11 = s.a11 * l.s1[1] + s.a12 * l.s2[1] + s.b1 * x1;
-                const double n20 = s.a21 * l.s1[0] + s.a22 * l.s2[0] + s.b2 * x0;
-                const double n21 = s.a21 * l.s1[1] + s.a22 * l.s2[1] + s.b2 * x1;
-                l.s1[0] = n10;
-                l.s1[1] = n11;
-                l.s2[0] = n20;
-                l.s2[1] = n21;
-                x0 = y0;
-                x1 = y1;
-            }
-            t0[i] = x0;
-            t1[i] = x1;
-        }
-    }
-    else
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            double x = t0[i];
-            for (int k = 0; k < nombre; ++k)
-            {
-                auto& l = loc[k];
-                const auto& s = l.s;
-                const double y = s.c1 * l.s1[0] + s.c2 * l.s2[0] + s.d * x;
-                const double n1 = s.a11 * l.s1[0] + s.a12 * l.s2[0] + s.b1 * x;
-                l.s2[0] = s.a21 * l.s1[0] + s.a22 * l.s2[0] + s.b2 * x;
-                l.s1[0] = n1;
-                x = y;
-            }
-            t0[i] = x;
-        }
-    }
+    passes::fixes (nc, nombre, s, etats, travail[0].data(), travail[1].data(), m);
 
     for (int k = 0; k < nombre; ++k)
     {
         auto& e = etages[(size_t) indices[k]];
         for (int c = 0; c < nc; ++c)
         {
-            e.s1[c] = loc[k].s1[c];
-            e.s2[c] = loc[k].s2[c];
+            e.s1[c] = etats[k].s1[c];
+            e.s2[c] = etats[k].s2[c];
             assainir (e.s1[c], e.s2[c]);
         }
     }

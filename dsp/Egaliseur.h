@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dsp/EtagesEQ.h"
+#include "dsp/PassesEtages.h"
 #include "dsp/Reglages.h"
 #include "dsp/ReponseEQ.h"
 
@@ -70,36 +71,6 @@ public:
     std::array<std::vector<double>, 2> entreeDetecteur;
 
 private:
-    // Samples per pass of the general path: every stage writes its per-sample coefficients for the
-    // segment, then one fused pass takes each sample through all the stages.
-    static constexpr int tailleSegment = 32;
-
-    // Per-sample coefficients of one stage over a segment, in state-space form from the SVF's g, k, m0,
-    // m1, m2: s1 <- a11·s1 + b1·(x − s2), s2 <- b1·s1 + a22·s2 + b2·x, y = c1·s1 + c2·s2 + d·x. The input
-    // reaches the output through one product, which keeps the chain of stages short. One array per
-    // coefficient, so that filling them vectorises.
-    struct Lignes
-    {
-        alignas (16) double a11[tailleSegment], b1[tailleSegment], a22[tailleSegment], b2[tailleSegment];
-        alignas (16) double c1[tailleSegment], c2[tailleSegment], d[tailleSegment];
-        alignas (16) double plancher[tailleSegment]; // outputs below this are written as 0 (dynamic bells)
-
-        void ecrire (int j, double g, double k, double m0, double m1, double m2, double p) noexcept
-        {
-            const double x1 = 1.0 / ((g + k) * g + 1.0);
-            const double x2 = x1 * g;
-            const double x3 = x2 * g;
-            a11[j] = 2.0 * x1 - 1.0;
-            b1[j] = 2.0 * x2;
-            a22[j] = 1.0 - 2.0 * x3;
-            b2[j] = 2.0 * x3;
-            c1[j] = x1 * m1 + x2 * m2;
-            c2[j] = (1.0 - x3) * m2 - x2 * m1;
-            d[j] = m0 + x2 * m1 + x3 * m2;
-            plancher[j] = p;
-        }
-    };
-
     // Where a stage's coefficients come from inside the current chunk.
     enum class Source
     {
@@ -114,12 +85,13 @@ private:
         CoefficientsSvf depart, fin; // current smoothing step
         int longueur = 0, position = 0;
         bool fini = false;
+        bool lignesFixes = false; // the rows hold the fixed section over the whole segment
     };
 
     // Last transcendental terms of a stage, recomputed only when their input moves.
     struct Termes
     {
-        double log2Freq, g0, log2Q, q, gainDb, a;
+        double log2Freq, f, g0, log2Q, q, gainDb, a;
     };
 
     bool avancerLissage (EtageEQ& etage, int pas);
@@ -132,8 +104,7 @@ private:
     void filtrerFixes (const int* indices, int nombre, int nbCanaux, int m);
     void remplirLignes (int index, int debut, int depuis, int n, int m);
     int remplirGlissement (int index, int ligne, int echantillon, int n, int m);
-    template <int nbCanaux>
-    void filtrerSegment (const int* indices, int nombre, int debut, int n);
+    void filtrerSegment (const int* indices, int nombre, int nbCanaux, int debut, int n);
 
     // Dynamic bells (ClochesDynamiques.cpp).
     void reglerCiblesDetecteurs (const ReglagesEQ& reglages);
@@ -150,7 +121,8 @@ private:
     // Each stage's fixed coefficients in state-space form (same states s1, s2), set by majEtage.
     std::array<ReponseEQ::Section, nombreEtages> sections {};
     std::array<Termes, nombreEtages> termes {};
+    std::array<double, 3> dureeEnveloppe {}; // the time constant behind each detector's coefEnveloppe
     std::array<Curseur, nombreEtages> curseurs {};
-    std::array<Lignes, nombreEtages> lignes {};
+    std::array<LignesEtage, nombreEtages> lignes {};
 };
 } // namespace vexalune

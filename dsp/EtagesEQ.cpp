@@ -85,7 +85,12 @@ double ciblesEtages (const ReglagesEQ& r, double fs, CiblesEtages& c) noexcept
 
 double termeFrequence (double log2Freq, double fs) noexcept
 {
-    return std::tan (juce::MathConstants<double>::pi * std::exp2 (log2Freq) / frequenceValide (fs));
+    return termeFrequenceHz (std::exp2 (log2Freq), fs);
+}
+
+double termeFrequenceHz (double f, double fs) noexcept
+{
+    return std::tan (juce::MathConstants<double>::pi * f / frequenceValide (fs));
 }
 
 double termeQ (double log2Q) noexcept

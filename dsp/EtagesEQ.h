@@ -102,6 +102,8 @@ CoefficientsSvf coefficientsSvf (TypeEtage type, const CibleEtage& cible, double
 // The transcendental terms behind coefficientsSvf, for callers that keep the ones that did not move:
 // tan(π·f / fs), the Q, and 10^(gainDb/40). coefficientsDepuisTermes gives exactly coefficientsSvf.
 double termeFrequence (double log2Freq, double frequenceEchantillonnage) noexcept;
+// The same from the frequency in Hz (2^log2Freq).
+double termeFrequenceHz (double frequenceHz, double frequenceEchantillonnage) noexcept;
 double termeQ (double log2Q) noexcept;
 double termeGain (double gainDb) noexcept;
 CoefficientsSvf coefficientsDepuisTermes (TypeEtage type, double g0, double q, double a, double melange) noexcept;

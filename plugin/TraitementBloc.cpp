@@ -148,12 +148,27 @@ void VexaluneProcessor::appliquerPan (juce::AudioBuffer<float>& tampon, int cana
     {
         auto* gauche = tampon.getWritePointer (0);
         auto* droite = tampon.getWritePointer (1);
-        for (int i = 0; i < n; ++i)
+        auto angle = [] (float v) { return (1.0f + v / 100.0f) * 3.14159274f * 0.25f; };
+        if (lissagePan.isSmoothing())
         {
-            const float v = lissagePan.getNextValue();
-            const float t = (1.0f + v / 100.0f) * 3.14159274f * 0.25f;
-            gauche[i] *= juce::jmin (1.0f, 1.41421354f * std::cos (t));
-            droite[i] *= juce::jmin (1.0f, 1.41421354f * std::sin (t));
+            for (int i = 0; i < n; ++i)
+            {
+                const float t = angle (lissagePan.getNextValue());
+                gauche[i] *= juce::jmin (1.0f, 1.41421354f * std::cos (t));
+                droite[i] *= juce::jmin (1.0f, 1.41421354f * std::sin (t));
+            }
+        }
+        else
+        {
+            // Settled: the same two gains for the whole block.
+            const float t = angle (lissagePan.getTargetValue());
+            const float gainG = juce::jmin (1.0f, 1.41421354f * std::cos (t));
+            const float gainD = juce::jmin (1.0f, 1.41421354f * std::sin (t));
+            for (int i = 0; i < n; ++i)
+            {
+                gauche[i] *= gainG;
+                droite[i] *= gainD;
+            }
         }
     }
     else
@@ -183,11 +198,16 @@ void VexaluneProcessor::ecrireSpectre (const juce::AudioBuffer<float>& tampon, i
 {
     const auto* gauche = tampon.getReadPointer (0);
     const auto* droite = tampon.getReadPointer (canaux > 1 ? 1 : 0);
-    int idx = indexSpectre.load (std::memory_order_relaxed);
-    for (int i = 0; i < n; ++i)
+    // Whole runs up to the end of the ring, then from its start: no wrap test per sample.
+    int idx = indexSpectre.load (std::memory_order_relaxed) & 8191, i = 0;
+    while (i < n)
     {
-        fifoSpectre[(size_t) idx].store (0.5f * (droite[i] + gauche[i]), std::memory_order_relaxed);
-        idx = (idx + 1) & 8191;
+        const int course = juce::jmin (n - i, 8192 - idx);
+        auto* case0 = fifoSpectre.data() + idx;
+        for (int k = 0; k < course; ++k)
+            case0[k].store (0.5f * (droite[i + k] + gauche[i + k]), std::memory_order_relaxed);
+        i += course;
+        idx = (idx + course) & 8191;
     }
     indexSpectre.store (idx, std::memory_order_release);
 }
