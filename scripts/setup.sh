@@ -25,3 +25,6 @@ if [ "${#manquants[@]}" -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}"
 fi
+
+# The Windows cross-build and Wine.
+bash "$(dirname "$0")/setup-windows.sh"
