@@ -149,22 +149,22 @@ void VexaluneProcessor::appliquerPan (juce::AudioBuffer<float>& tampon, int cana
     {
         auto* gauche = tampon.getWritePointer (0);
         auto* droite = tampon.getWritePointer (1);
-        auto angle = [] (float v) { return (1.0f + v / 100.0f) * 3.14159274f * 0.25f; };
+        auto angle = [] (float v) { return (1.0f + v / 100.0f) * juce::MathConstants<float>::pi * 0.25f; };
         if (lissagePan.isSmoothing())
         {
             for (int i = 0; i < n; ++i)
             {
                 const float t = angle (lissagePan.getNextValue());
-                gauche[i] *= juce::jmin (1.0f, 1.41421354f * std::cos (t));
-                droite[i] *= juce::jmin (1.0f, 1.41421354f * std::sin (t));
+                gauche[i] *= juce::jmin (1.0f, juce::MathConstants<float>::sqrt2 * std::cos (t));
+                droite[i] *= juce::jmin (1.0f, juce::MathConstants<float>::sqrt2 * std::sin (t));
             }
         }
         else
         {
             // Settled: the same two gains for the whole block.
             const float t = angle (lissagePan.getTargetValue());
-            const float gainG = juce::jmin (1.0f, 1.41421354f * std::cos (t));
-            const float gainD = juce::jmin (1.0f, 1.41421354f * std::sin (t));
+            const float gainG = juce::jmin (1.0f, juce::MathConstants<float>::sqrt2 * std::cos (t));
+            const float gainD = juce::jmin (1.0f, juce::MathConstants<float>::sqrt2 * std::sin (t));
             for (int i = 0; i < n; ++i)
             {
                 gauche[i] *= gainG;

@@ -109,7 +109,7 @@ bool ConnexionReseau::connectToSocket (const juce::String& adresse, int port, in
     return true;
 }
 
-void ConnexionReseau::initialiserAvecSocket (int descripteur)
+void ConnexionReseau::initialiserAvecSocket (systeme::Descripteur descripteur)
 {
     socket = descripteur;
     ouverte = true;
@@ -121,7 +121,7 @@ void ConnexionReseau::initialiserAvecSocket (int descripteur)
 void ConnexionReseau::disconnect (Notifier notifier)
 {
     std::lock_guard<std::mutex> l (verrouDeconnexion);
-    const int d = socket.load();
+    const auto d = socket.load();
     lecteur->signalThreadShouldExit();
     garde->place.signal();
     systeme::couper (d);
@@ -141,15 +141,15 @@ void ConnexionReseau::disconnect (Notifier notifier)
 
 bool ConnexionReseau::isConnected() const
 {
-    return ouverte && socket.load() >= 0;
+    return ouverte && socket.load() != systeme::aucun;
 }
 
 bool ConnexionReseau::sendMessage (const juce::MemoryBlock& charge)
 {
     const auto trame = construireTrame (numeroEntete, charge);
     std::lock_guard<std::mutex> l (verrouEnvoi);
-    const int d = socket.load();
-    if (d < 0 || ! ouverte)
+    const auto d = socket.load();
+    if (d == systeme::aucun || ! ouverte)
         return false;
 
     const auto* octets = static_cast<const char*> (trame.getData());
@@ -180,7 +180,7 @@ bool ConnexionReseau::sendMessage (const juce::MemoryBlock& charge)
 
 ConnexionReseau::Lecture ConnexionReseau::lireExactement (void* destination, size_t n, size_t& lus)
 {
-    const int d = socket.load();
+    const auto d = socket.load();
     lus = 0;
     while (lus < n)
     {

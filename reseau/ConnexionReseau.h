@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reseau/SocketSysteme.h"
+
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -76,7 +78,7 @@ private:
         arret
     };
 
-    void initialiserAvecSocket (int descripteur);
+    void initialiserAvecSocket (systeme::Descripteur descripteur);
     void lire();
     Lecture lireExactement (void* destination, size_t n, size_t& lus);
     Lecture ignorer (size_t n);
@@ -89,7 +91,7 @@ private:
     const juce::uint32 numeroEntete;
     std::shared_ptr<Garde> garde;
     std::unique_ptr<Lecteur> lecteur;
-    std::atomic<int> socket { -1 };
+    std::atomic<systeme::Descripteur> socket { systeme::aucun };
     std::atomic<bool> ouverte { false };
     std::atomic<bool> rappelConnexion { false };
     std::mutex verrouEnvoi;

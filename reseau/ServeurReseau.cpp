@@ -27,7 +27,7 @@ bool ServeurReseau::beginWaitingForSocket (int port)
 void ServeurReseau::stop()
 {
     signalThreadShouldExit();
-    const int d = ecoute.load();
+    const auto d = ecoute.load();
     systeme::couper (d);
     stopThread (-1);
     systeme::fermer (d);
@@ -37,7 +37,7 @@ void ServeurReseau::stop()
 
 void ServeurReseau::run()
 {
-    const int d = ecoute.load();
+    const auto d = ecoute.load();
     while (! threadShouldExit())
     {
         const auto etat = systeme::attendreLecture (d, 100);

@@ -26,7 +26,7 @@ protected:
 private:
     void run() override;
 
-    std::atomic<int> ecoute { -1 };
+    std::atomic<systeme::Descripteur> ecoute { systeme::aucun };
     int portLie = -1;
 };
 } // namespace morvell::reseau

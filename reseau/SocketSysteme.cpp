@@ -32,7 +32,7 @@ Attente attendre (Descripteur d, short evenement, int delaiMs)
     for (;;)
     {
         const int reste = (int) std::ceil (limite - juce::Time::getMillisecondCounterHiRes());
-        pollfd p { d, evenement, 0 };
+        pollfd p { static_cast<int> (d), evenement, 0 };
         const int pret = ::poll (&p, 1, std::max (reste, 0));
         if (pret > 0)
             return Attente::prete;

@@ -1,16 +1,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Every call that the network makes to the system's sockets, in one place. TCP on 127.0.0.1 only;
 // nothing here raises SIGPIPE or changes the process's signal handling.
 namespace morvell::reseau::systeme
 {
-using Descripteur = int;
+using Descripteur = std::intptr_t; // a Winsock SOCKET fits, as a POSIX descriptor does
 constexpr Descripteur aucun = -1;
 
-// Connects to a numeric IPv4 address within delaiMs; the socket is blocking afterwards. portLocal > 0
-// binds the local end to that port first. aucun on failure.
+// Connects to a numeric IPv4 address within delaiMs. portLocal > 0 binds the local end to that port
+// first. aucun on failure.
 Descripteur connecter (const char* adresse, int port, int delaiMs, int portLocal = 0);
 // Whether both ends of a connected socket are the same address and port: a connection to itself,
 // which TCP makes when the system picks the destination port as the source port and nobody listens.

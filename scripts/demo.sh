@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)" --target Vexalune_VST3 vexalune_hote
+cmake --build build -j"${VEXALUNE_JOBS:-$(nproc)}" --target Vexalune_VST3 vexalune_hote
 mkdir -p "$HOME/.vst3"
 rm -rf "$HOME/.vst3/Vexalune.vst3"
 cp -r build/Vexalune_artefacts/Release/VST3/Vexalune.vst3 "$HOME/.vst3/"

@@ -3,7 +3,7 @@
 set -euo pipefail
 
 paquets=(
-  build-essential cmake ninja-build pkg-config ccache
+  build-essential cmake ninja-build pkg-config ccache git clang-format
   juce-modules-source
   libasound2-dev libfreetype-dev libfontconfig1-dev libx11-dev libxrandr-dev libxinerama-dev
   libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
@@ -11,7 +11,7 @@ paquets=(
   libebur128-dev
   fonts-dejavu-core fontconfig-config
   ardour
-  xvfb libxtst-dev libglib2.0-bin gsettings-desktop-schemas
+  xvfb xauth libxtst-dev libglib2.0-bin gsettings-desktop-schemas
 )
 
 manquants=()
@@ -25,3 +25,6 @@ if [ "${#manquants[@]}" -gt 0 ]; then
   $SUDO apt-get update -qq
   $SUDO apt-get install -y -qq --no-install-recommends "${manquants[@]}"
 fi
+
+# The Windows cross-build and Wine.
+bash "$(dirname "$0")/setup-windows.sh"

@@ -1,9 +1,34 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite.
+# Builds everything and runs every check: the sources' format, the build with warnings as errors, the
+# whole test suite (the validators on the built bundle included), then the unit tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
-cmake --build build -j"$(nproc)"
-cd build
-ctest -j"$(nproc)" --output-on-failure --timeout 600
+# Parallel jobs: every core unless VEXALUNE_JOBS says otherwise (a shared machine).
+jobs="${VEXALUNE_JOBS:-$(nproc)}"
+
+etape()
+{
+  local nom="$1" debut=$SECONDS
+  shift
+  echo "== ${nom}"
+  "$@"
+  echo "== ${nom}: $((SECONDS - debut)) s"
+}
+
+construire()
+{
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+  cmake --build build -j"${jobs}"
+}
+
+lancer_tests()
+{
+  (cd build && ctest -j"${jobs}" --output-on-failure --timeout 600)
+}
+
+etape "set-up" bash scripts/setup.sh
+etape "format" bash scripts/format.sh
+etape "build (warnings as errors)" construire
+etape "tests and validators" lancer_tests
+etape "unit tests under ASan + UBSan" bash scripts/asan.sh

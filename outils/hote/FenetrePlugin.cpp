@@ -45,11 +45,12 @@ unsigned long FenetrePlugin::fenetreX() const
 
 unsigned long FenetrePlugin::hoteX() const
 {
-    if (editeur == nullptr)
-        return 0;
-    for (auto* enfant : editeur->getChildren())
-        if (auto* xembed = dynamic_cast<juce::XEmbedComponent*> (enfant))
-            return xembed->getHostWindowID();
+#if JUCE_LINUX
+    if (editeur != nullptr)
+        for (auto* enfant : editeur->getChildren())
+            if (auto* xembed = dynamic_cast<juce::XEmbedComponent*> (enfant))
+                return xembed->getHostWindowID();
+#endif
     return 0;
 }
 

@@ -10,6 +10,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wshadow", "-Wconver
 #include <pluginterfaces/vst/vstspeaker.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
+#include <algorithm>
+#include <cstring>
+
 namespace hote
 {
 namespace
@@ -19,29 +22,55 @@ juce::String texte (const char* c, size_t taille)
     return juce::String::fromUTF8 (c, (int) strnlen (c, taille));
 }
 
+// The class ID in its written form, the same on every platform: on Windows the SDK keeps the first
+// three fields in COM's byte order.
 juce::String hexadecimal (const Steinberg::TUID id)
 {
-    return juce::String::toHexString (reinterpret_cast<const unsigned char*> (id), 16, 0).toUpperCase();
+    unsigned char octets[16];
+    std::memcpy (octets, id, 16);
+#if COM_COMPATIBLE
+    std::reverse (octets, octets + 4);
+    std::reverse (octets + 4, octets + 6);
+    std::reverse (octets + 6, octets + 8);
+#endif
+    return juce::String::toHexString (octets, 16, 0).toUpperCase();
 }
 
-// The module inside the bundle: Contents/<arch>-linux/<name>.so
+// The module inside the bundle: Contents/<arch>-linux/<name>.so, or Contents/<arch>-win/<name>.vst3.
+#if JUCE_WINDOWS
+constexpr const char* dossiersModule = "*-win";
+constexpr const char* fichiersModule = "*.vst3";
+#else
+constexpr const char* dossiersModule = "*-linux";
+constexpr const char* fichiersModule = "*.so";
+#endif
+
 juce::File module (const juce::File& bundle)
 {
     for (const auto& dossier :
-         bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, "*-linux"))
-        for (const auto& so : dossier.findChildFiles (juce::File::findFiles, false, "*.so"))
-            return so;
+         bundle.getChildFile ("Contents").findChildFiles (juce::File::findDirectories, false, dossiersModule))
+        for (const auto& fichier : dossier.findChildFiles (juce::File::findFiles, false, fichiersModule))
+            return fichier;
     return {};
 }
 } // namespace
+
+juce::File cheminPourJuce (const juce::File& bundle)
+{
+#if JUCE_WINDOWS
+    return module (bundle);
+#else
+    return bundle;
+#endif
+}
 
 bool lireUsine (const juce::File& bundle, UsineVst3& usine, juce::String& erreur)
 {
     using namespace Steinberg;
 
-    const auto so = module (bundle);
+    const auto binaire = module (bundle);
     juce::DynamicLibrary bibliotheque;
-    if (so == juce::File() || ! bibliotheque.open (so.getFullPathName()))
+    if (binaire == juce::File() || ! bibliotheque.open (binaire.getFullPathName()))
     {
         erreur = "module introuvable dans " + bundle.getFullPathName();
         return false;

@@ -21,6 +21,10 @@ struct UsineVst3
     std::vector<ClasseVst3> classes;
 };
 
+// What JUCE's VST3 hosting opens for a bundle folder: the folder itself, or on Windows (JUCE 7) the DLL
+// inside it.
+juce::File cheminPourJuce (const juce::File& bundle);
+
 // Reads the factory of the bundle's module; call it while the module is loaded (an instance exists).
 bool lireUsine (const juce::File& bundle, UsineVst3& usine, juce::String& erreur);
 

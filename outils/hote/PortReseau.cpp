@@ -1,13 +1,7 @@
 #include "PortReseau.h"
 
+#include "Environnement.h"
 #include "Sortie.h"
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <cstdlib>
 
 namespace hote
 {
@@ -15,20 +9,8 @@ namespace
 {
 int portLibre()
 {
-    const int s = ::socket (AF_INET, SOCK_STREAM, 0);
-    if (s < 0)
-        return 0;
-    sockaddr_in a {};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t l = sizeof (a);
-    int port = 0;
-    if (::bind (s, reinterpret_cast<sockaddr*> (&a), sizeof (a)) == 0
-        && ::getsockname (s, reinterpret_cast<sockaddr*> (&a), &l) == 0)
-        port = ntohs (a.sin_port);
-    ::close (s);
-    return port;
+    juce::StreamingSocket s;
+    return s.createListener (0, "127.0.0.1") ? s.getBoundPort() : 0;
 }
 } // namespace
 
@@ -45,7 +27,7 @@ bool appliquerPortReseau (const juce::String& choix, juce::String& erreur)
         erreur = "aucun port libre pour le reseau";
         return false;
     }
-    ::setenv ("MORVELL_PORT_ESSAI", juce::String (port).toRawUTF8(), 1);
+    definirVariable ("MORVELL_PORT_ESSAI", juce::String (port));
     ecrire ("reseau: port de base " + juce::String (port));
     return true;
 }

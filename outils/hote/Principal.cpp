@@ -1,5 +1,6 @@
 // vexalune_hote: a headless VST3 host for checking the built bundle end to end.
 #include "EcranX.h"
+#include "Environnement.h"
 #include "LigneCommande.h"
 #include "ServeurXvfb.h"
 #include "Session.h"
@@ -38,7 +39,7 @@ int main (int argc, char* argv[])
     // A run without a window needs no display; with DISPLAY unset JUCE would open ":0.0", perhaps another
     // process's virtual display, whose end would end this run.
     if (! configuration.ouvreFenetre() && ! configuration.xvfb)
-        ::setenv ("DISPLAY", "none", 1);
+        hote::definirVariable ("DISPLAY", "none");
     hote::ServeurXvfb xvfb;
     hote::ThemeSysteme theme;
     if ((configuration.xvfb && ! xvfb.demarrer (erreur)) || ! theme.imposer (configuration.theme, erreur))

@@ -1,5 +1,7 @@
 #include "ServeurXvfb.h"
 
+#include "Environnement.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -76,7 +78,7 @@ bool ServeurXvfb::demarrer (juce::String& erreur)
         erreur = "Xvfb n'a pas demarre (le paquet xvfb est-il installe ?)";
         return false;
     }
-    ::setenv ("DISPLAY", (":" + numero).toRawUTF8(), 1);
+    definirVariable ("DISPLAY", ":" + numero);
     return true;
 }
 

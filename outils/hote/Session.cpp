@@ -1,5 +1,6 @@
 #include "Session.h"
 
+#include "InterfaceVst3.h"
 #include "Messages.h"
 #include "PortReseau.h"
 #include "Sortie.h"
@@ -91,7 +92,7 @@ bool Session::charger()
     juce::VST3PluginFormat vst3;
     juce::OwnedArray<juce::PluginDescription> types;
     if (bundle.isDirectory())
-        vst3.findAllTypesForFile (types, bundle.getFullPathName());
+        vst3.findAllTypesForFile (types, cheminPourJuce (bundle).getFullPathName());
     if (types.isEmpty())
     {
         ecrireErreur ("aucun plug-in VST3 dans " + bundle.getFullPathName());

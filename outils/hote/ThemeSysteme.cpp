@@ -1,6 +1,6 @@
 #include "ThemeSysteme.h"
 
-#include <cstdlib>
+#include "Environnement.h"
 
 namespace hote
 {
@@ -24,8 +24,8 @@ bool ThemeSysteme::imposer (Theme theme, juce::String& erreur)
         erreur = "impossible d'ecrire " + fichier.getFullPathName();
         return false;
     }
-    ::setenv ("GSETTINGS_BACKEND", "keyfile", 1);
-    ::setenv ("XDG_CONFIG_HOME", dossier.getFullPathName().toRawUTF8(), 1);
+    definirVariable ("GSETTINGS_BACKEND", "keyfile");
+    definirVariable ("XDG_CONFIG_HOME", dossier.getFullPathName());
     return true;
 }
 } // namespace hote

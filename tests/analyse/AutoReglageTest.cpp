@@ -1,5 +1,6 @@
 // The automatic setting's front end with a stand-in analysis, a driven clock and direct timer ticks.
 #include "analyse/AutoReglage.h"
+#include "outils/ProcesseurArbre.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +32,10 @@ const juce::String rienEntendu =
 const juce::String calculEchoue = utf8 ("Auto : le calcul a échoué.");
 
 // One parameter of each kind the front end meets: stepped, skewed and continuous, a choice, a switch.
-class ProcesseurEssai : public juce::AudioProcessor
+class ProcesseurEssai : public essai::ProcesseurArbre
 {
 public:
-    ProcesseurEssai() : arbre (*this, nullptr, "ESSAI", disposition()) {}
+    ProcesseurEssai() : ProcesseurArbre (disposition()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout disposition()
     {
@@ -52,26 +53,6 @@ public:
             juce::ParameterID { "seuil", 1 }, "Seuil", juce::NormalisableRange<float> (-60.0f, 0.0f, 0.1f), -30.0f));
         return l;
     }
-
-    const juce::String getName() const override { return "Essai"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState arbre;
 };
 
 // What the host sees, in order: 'd' gesture begin, 'c' change, 'f' gesture end.

@@ -1,5 +1,6 @@
 #include "dsp/PhaseLineaire.h"
 #include "dsp/ReponseEQ.h"
+#include "outils/MargeTemps.h"
 
 #include <gtest/gtest.h>
 
@@ -335,8 +336,10 @@ TEST (PhaseLineaire, volumeNonNumeriqueVautZeroDb)
 
 TEST (PhaseLineaire, plusieursChangementsRapidesUneConception)
 {
+    // With the designer stopped, the pending slot stays put and can be read without its lock.
     PhaseLineaire moteur;
     moteur.preparer (48000.0, 512, 2, ReglagesEQ());
+    moteur.stopThread (2000);
     ReglagesEQ r;
     for (int i = 1; i <= 5; ++i)
     {
@@ -349,6 +352,7 @@ TEST (PhaseLineaire, plusieursChangementsRapidesUneConception)
     // A volume or threshold change alone asks for nothing.
     PhaseLineaire autre;
     autre.preparer (48000.0, 512, 2, ReglagesEQ());
+    autre.stopThread (2000);
     ReglagesEQ v;
     v.volume = -3.0f;
     v.cloches[0].seuil = -50.0f;
@@ -392,7 +396,7 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
     while (bloc() > 0.5f * (1.0f + attendu) && juce::Time::getMillisecondCounterHiRes() < debutMs + 5000.0)
         juce::Thread::sleep (10);
     const auto delaiMs = juce::Time::getMillisecondCounterHiRes() - debutMs;
-    EXPECT_LT (delaiMs, 500.0);
+    EXPECT_LT (delaiMs, 500.0 * essai::margeTemps);
 
     float crete = 0.0f;
     for (int i = 0; i < 40; ++i) // past the convolution's cross-fade

@@ -1,6 +1,7 @@
 #include "plugin/LiaisonReseau.h"
 #include "dsp/IdsParametres.h"
 #include "outils/Parametres.h"
+#include "outils/ProcesseurArbre.h"
 #include "plugin/VexaluneProcessor.h"
 #include "reseau/Chef.h"
 #include "reseau/Json.h"
@@ -39,10 +40,10 @@ struct EcouteHote : public juce::AudioProcessorListener
 
 // Three parameters that the product's layout does not have: a long name, a text that already ends
 // with its label, a label that the text lacks, and no label at all.
-class ProcesseurEtiquettes : public juce::AudioProcessor
+class ProcesseurEtiquettes : public essai::ProcesseurArbre
 {
 public:
-    ProcesseurEtiquettes() : arbre (*this, nullptr, "ESSAI", disposition()) {}
+    ProcesseurEtiquettes() : ProcesseurArbre (disposition()) {}
 
     static juce::AudioProcessorValueTreeState::ParameterLayout disposition()
     {
@@ -62,26 +63,6 @@ public:
             Attributs().withStringFromValueFunction ([] (float v, int) { return juce::String (v, 2); })));
         return l;
     }
-
-    const juce::String getName() const override { return "Essai"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    using juce::AudioProcessor::processBlock;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-
-    juce::AudioProcessorValueTreeState arbre;
 };
 
 } // namespace

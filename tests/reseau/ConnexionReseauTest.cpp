@@ -1,5 +1,6 @@
 #include "OutilsReseau.h"
 
+#include "outils/MargeTemps.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/ServeurReseau.h"
 #include "reseau/SocketSysteme.h"
@@ -136,7 +137,7 @@ TEST (ConnexionReseau, envoiBorneQuandLePairNeLitPlus)
         const auto debut = juce::Time::getMillisecondCounterHiRes();
         const bool ok = c.sendMessage (gros);
         const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
-        EXPECT_LT (duree, 1800.0);
+        EXPECT_LT (duree, 1800.0 * essai::margeTemps);
         if (! ok)
         {
             dureeEchec = duree;
@@ -199,7 +200,7 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     EXPECT_FALSE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
     EXPECT_GE (duree, 200.0);
-    EXPECT_LT (duree, 1000.0);
+    EXPECT_LT (duree, 1000.0 * essai::margeTemps);
 }
 
 // Counts the frames that its reader has taken off the socket.

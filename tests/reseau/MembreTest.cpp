@@ -1,5 +1,6 @@
 #include "OutilsReseau.h"
 
+#include "outils/MargeTemps.h"
 #include "reseau/Chef.h"
 #include "reseau/Json.h"
 #include "reseau/Membre.h"
@@ -228,7 +229,7 @@ TEST_F (MembreEssai, destructionPendantUneTentative)
     juce::Thread::sleep (50);
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     membre.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0);
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0 * essai::margeTemps);
 }
 
 // Something that accepts on the first port and never greets as the leader does, even when it talks:

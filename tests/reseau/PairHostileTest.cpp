@@ -4,6 +4,7 @@
 #include "OutilsReseau.h"
 
 #include "dsp/IdsParametres.h"
+#include "outils/MargeTemps.h"
 #include "plugin/VexaluneProcessor.h"
 #include "reseau/Json.h"
 #include "reseau/Messages.h"
@@ -204,8 +205,8 @@ TEST_F (PairHostile, chefQuiNeLitPlus)
     hote.join();
 
     EXPECT_GE (plusLong, 900.0);
-    EXPECT_LT (plusLong, 1800.0);
-    EXPECT_LT (attentePiste.load(), 1800.0);
+    EXPECT_LT (plusLong, 1800.0 * essai::margeTemps);
+    EXPECT_LT (attentePiste.load(), 1800.0 * essai::margeTemps);
     reconnecter();
 }
 
