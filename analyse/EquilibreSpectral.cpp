@@ -96,31 +96,44 @@ void MesurePiste::preparerSpectre()
 
 void MesurePiste::analyserTrame()
 {
-    const int n = tailleFft;
-    for (int i = 0; i < n; ++i)
+    // The real frame goes in as a complex one of half the size: even samples real, odd samples imaginary.
+    const int n = tailleFft, m = n / 2;
+    double* re = reel.data();
+    double* im = imaginaire.data();
+    int j = positionMilieu;
+    for (int i = 0; i < m; ++i)
     {
-        int j = positionMilieu + i;
-        if (j >= n)
-            j -= n;
-        reel[(size_t) i] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) i];
-        imaginaire[(size_t) i] = 0.0;
+        re[i] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i)];
+        if (++j == n)
+            j = 0;
+        im[i] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i + 1)];
+        if (++j == n)
+            j = 0;
     }
-    fft (reel, imaginaire);
+    transformer (re, im, m);
 
-    // The powers replace the real parts; a frame made of non-finite audio carries no spectrum.
+    // Even and odd halves parted from Z[k] and conj Z[m - k], joined by e^(-2 pi i k / n); the powers go to
+    // the upper half of the real array. A frame made of non-finite audio carries no spectrum.
+    const double* wr = cosinus.data() + (m - 1);
+    const double* wi = sinus.data() + (m - 1);
+    double* puissances = re + m;
     double total = 0.0;
-    for (int k = 0; k < n / 2; ++k)
+    for (int k = 0; k < m; ++k)
     {
-        const double re = reel[(size_t) k], im = imaginaire[(size_t) k];
-        reel[(size_t) k] = re * re + im * im;
-        total += reel[(size_t) k];
+        const int l = k == 0 ? 0 : m - k;
+        const double pr = 0.5 * (re[k] + re[l]), pi = 0.5 * (im[k] - im[l]);
+        const double ir = 0.5 * (im[k] + im[l]), ii = 0.5 * (re[l] - re[k]);
+        const double xr = pr + wr[k] * ir - wi[k] * ii;
+        const double xi = pi + wr[k] * ii + wi[k] * ir;
+        puissances[k] = xr * xr + xi * xi;
+        total += puissances[k];
     }
     if (! std::isfinite (total))
         return;
 
-    for (int k = 0; k < n / 2; ++k)
+    for (int k = 0; k < m; ++k)
     {
-        const double p = reel[(size_t) k];
+        const double p = puissances[k];
         spectreCumule[(size_t) k] += p;
         spectreLisse[(size_t) k] = spectreLisse[(size_t) k] * coefLissage + p;
     }
@@ -132,14 +145,18 @@ void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
     const int n = tailleFft;
     if (n < 2 || (int) re.size() < n || (int) im.size() < n)
         return;
+    transformer (re.data(), im.data(), n);
+}
 
+void MesurePiste::transformer (double* re, double* im, int n) const
+{
     int j = 0;
     for (int i = 0; i < n - 1; ++i)
     {
         if (i < j)
         {
-            std::swap (re[(size_t) i], re[(size_t) j]);
-            std::swap (im[(size_t) i], im[(size_t) j]);
+            std::swap (re[i], re[j]);
+            std::swap (im[i], im[j]);
         }
         int h = n / 2;
         while (j >= h)
@@ -157,11 +174,7 @@ void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
         const double* wr = cosinus.data() + (K - 1);
         const double* wi = sinus.data() + (K - 1);
         for (int debut = 0; debut < n; debut += 2 * K)
-        {
-            double* reA = re.data() + debut;
-            double* imA = im.data() + debut;
-            papillons (reA, imA, reA + K, imA + K, wr, wi, K);
-        }
+            papillons (re + debut, im + debut, re + debut + K, im + debut + K, wr, wi, K);
     }
 }
 

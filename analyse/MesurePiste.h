@@ -97,6 +97,8 @@ public:
 
 private:
     void preparerSpectre();
+    // In-place FFT of n points (a power of two, at most tailleFft), result in natural order.
+    void transformer (double* re, double* im, int n) const;
 
     // Sample counts at which the next 400 ms block, 3 s block and spectrum frame fall due.
     int64_t prochainMomentane = 0, prochainCourt = 0, prochaineTrame = 0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace vexalune
 {
@@ -47,6 +49,21 @@ void ajouterAtomique (std::atomic<T>& cible, T valeur)
     }
 }
 
+// Same bits, so that a NaN setting matches itself and -0 stays apart from +0.
+bool memesBits (float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+bool memesReglages (const ReglagesComp& a, const ReglagesComp& b)
+{
+    return memesBits (a.seuil, b.seuil) && memesBits (a.ratio, b.ratio) && memesBits (a.attaque, b.attaque)
+           && memesBits (a.relache, b.relache) && memesBits (a.gain, b.gain) && memesBits (a.mix, b.mix);
+}
+
 void maximumAtomique (std::atomic<float>& cible, float valeur)
 {
     float ancien = cible.load (std::memory_order_relaxed);
@@ -59,6 +76,7 @@ void maximumAtomique (std::atomic<float>& cible, float valeur)
 void Compresseur::preparer (double frequenceEchantillonnage)
 {
     frequence = frequenceEchantillonnage > 0.0 ? frequenceEchantillonnage : 48000.0;
+    coefsValides = false;
     coefLissage = coefficientUnPole (0.005, frequence);
     reductionCible = 0.0;
     reductionAppliquee = 0.0;
@@ -102,7 +120,14 @@ void Compresseur::traiter (float* const* canaux, int nombreCanaux, int nombreEch
     if (! (coefLissage > 0.0))
         coefLissage = coefficientUnPole (0.005, frequence);
 
-    const auto c = coefficients (reglages, frequence);
+    if (! coefsValides || frequenceCoefs != frequence || ! memesReglages (reglages, reglagesCoefs))
+    {
+        coefs = coefficients (reglages, frequence);
+        reglagesCoefs = reglages;
+        frequenceCoefs = frequence;
+        coefsValides = true;
+    }
+    const auto& c = coefs;
     const double actifCible = reglages.actif ? 1.0 : 0.0;
     const double volumeCible = applique != nullptr        ? applique->enDb (nombreEchantillons - 1)
                                : std::isfinite (volumeDb) ? (double) volumeDb

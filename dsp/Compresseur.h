@@ -70,6 +70,11 @@ private:
     double gainLisse = 1.0;
     double mixLisse = 1.0;
     double volumeLisse = 0.0;
+    // Working values of the last settings seen, recomputed only when a setting or the rate changes.
+    CoefficientsComp coefs;
+    ReglagesComp reglagesCoefs;
+    double frequenceCoefs = 0.0;
+    bool coefsValides = false;
     std::atomic<float> reductionActuelle { 0.0f };
     std::atomic<double> sommeReduction { 0.0 };
     std::atomic<double> nombreReduction { 0.0 };

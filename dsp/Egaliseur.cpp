@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace vexalune
@@ -17,6 +18,27 @@ double dbVersLineaire (double db) noexcept
 }
 
 constexpr double inconnu = std::numeric_limits<double>::quiet_NaN();
+// Same bits, so that a NaN setting matches itself and -0 stays apart from +0.
+bool memesBits (float a, float b)
+{
+    uint32_t x, y;
+    std::memcpy (&x, &a, sizeof x);
+    std::memcpy (&y, &b, sizeof y);
+    return x == y;
+}
+
+// The settings the stage targets and the volume are made of.
+bool memesReglages (const ReglagesEQ& a, const ReglagesEQ& b)
+{
+    bool memes = memesBits (a.volume, b.volume) && memesBits (a.coupeBas, b.coupeBas) && a.penteBas == b.penteBas
+                 && memesBits (a.coupeHaut, b.coupeHaut) && a.penteHaut == b.penteHaut
+                 && memesBits (a.graveFreq, b.graveFreq) && memesBits (a.graveGain, b.graveGain)
+                 && memesBits (a.aiguFreq, b.aiguFreq) && memesBits (a.aiguGain, b.aiguGain);
+    for (size_t i = 0; i < a.cloches.size() && memes; ++i)
+        memes = memesBits (a.cloches[i].freq, b.cloches[i].freq) && memesBits (a.cloches[i].gain, b.cloches[i].gain)
+                && memesBits (a.cloches[i].q, b.cloches[i].q);
+    return memes;
+}
 } // namespace
 
 Egaliseur::Egaliseur (bool dynamiqueSeuleMode) : dynamiqueSeule (dynamiqueSeuleMode) {}
@@ -25,6 +47,7 @@ void Egaliseur::preparer (double fs, int bloc, int)
 {
     frequence = (std::isfinite (fs) && fs > 0.0) ? fs : 48000.0;
     blocMax = std::max (1, bloc);
+    ciblesValides = false;
 
     lissage[0] = 0.0;
     for (int n = 1; n <= 16; ++n)
@@ -176,8 +199,14 @@ void Egaliseur::traiter (float* const* canaux, int nbCanaux, int nbEchantillons,
         if (canaux[c] == nullptr)
             return;
 
-    CiblesEtages cibles;
-    double v = ciblesEtages (reglages, frequence, cibles);
+    if (! ciblesValides || ! memesReglages (reglages, reglagesCibles))
+    {
+        volumeConnuDb = ciblesEtages (reglages, frequence, ciblesConnues);
+        reglagesCibles = reglages;
+        ciblesValides = true;
+    }
+    CiblesEtages cibles = ciblesConnues;
+    double v = volumeConnuDb;
     if (dynamiqueSeule)
     {
         for (int i : etage::coupes)

@@ -67,6 +67,11 @@ public:
     double volumeDb = 0.0, volumeCibleDb = 0.0, volumeLineaire = 1.0;
     bool volumeEnRampe = false;
     bool premierBloc = true;
+    // Stage targets and volume of the last settings seen, worked out again only when those settings change.
+    ReglagesEQ reglagesCibles;
+    CiblesEtages ciblesConnues {};
+    double volumeConnuDb = 0.0;
+    bool ciblesValides = false;
     std::array<std::vector<double>, 2> travail;
     std::array<std::vector<double>, 2> entreeDetecteur;
 

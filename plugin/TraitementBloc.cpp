@@ -72,7 +72,8 @@ void VexaluneProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     for (int b = 0; b < 3; ++b)
     {
         const bool dynamique = valeursBrutes[(size_t) vexalune::brut::clocheDyn[b]]->load() > 0.0f;
-        gainsDynamiques[(size_t) b].store (dynamique ? (float) moteur.gainDynamique (b) : 0.0f);
+        gainsDynamiques[(size_t) b].store (dynamique ? (float) moteur.gainDynamique (b) : 0.0f,
+                                           std::memory_order_relaxed);
     }
 
     // The compressor itself takes a volume that is not a number as 0 dB. In linear phase the volume ramps
