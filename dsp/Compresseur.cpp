@@ -1,9 +1,10 @@
 #include "dsp/Compresseur.h"
 
+#include "dsp/MemesBits.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 
 namespace vexalune
 {
@@ -47,15 +48,6 @@ void ajouterAtomique (std::atomic<T>& cible, T valeur)
     while (! cible.compare_exchange_weak (ancien, ancien + valeur, std::memory_order_relaxed))
     {
     }
-}
-
-// Same bits, so that a NaN setting matches itself and -0 stays apart from +0.
-bool memesBits (float a, float b)
-{
-    uint32_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
 }
 
 bool memesReglages (const ReglagesComp& a, const ReglagesComp& b)

@@ -1,10 +1,10 @@
 #include "dsp/Egaliseur.h"
 
 #include "dsp/Assainir.h"
+#include "dsp/MemesBits.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace vexalune
@@ -18,15 +18,6 @@ double dbVersLineaire (double db) noexcept
 }
 
 constexpr double inconnu = std::numeric_limits<double>::quiet_NaN();
-// Same bits, so that a NaN setting matches itself and -0 stays apart from +0.
-bool memesBits (float a, float b)
-{
-    uint32_t x, y;
-    std::memcpy (&x, &a, sizeof x);
-    std::memcpy (&y, &b, sizeof y);
-    return x == y;
-}
-
 // The settings the stage targets and the volume are made of.
 bool memesReglages (const ReglagesEQ& a, const ReglagesEQ& b)
 {
