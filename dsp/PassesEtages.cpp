@@ -143,6 +143,35 @@ struct DetecteursScalaires
     }
 };
 
+// The two channels' stage states, into locals for a pass and back.
+template <size_t N>
+void chargerEtats (const EtatsEtage* etats, double (&s1)[N][2], double (&s2)[N][2]) noexcept
+{
+    derouler::pour<N> (
+        [&] (auto k)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                s1[k][c] = etats[k].s1[c];
+                s2[k][c] = etats[k].s2[c];
+            }
+        });
+}
+
+template <size_t N>
+void rangerEtats (EtatsEtage* etats, const double (&s1)[N][2], const double (&s2)[N][2]) noexcept
+{
+    derouler::pour<N> (
+        [&] (auto k)
+        {
+            for (int c = 0; c < 2; ++c)
+            {
+                etats[k].s1[c] = s1[k][c];
+                etats[k].s2[c] = s2[k][c];
+            }
+        });
+}
+
 // Two channels without SSE2: the same equations, one channel after the other inside each stage.
 template <size_t N>
 struct FixesStereo
@@ -150,15 +179,7 @@ struct FixesStereo
     static void lancer (const ReponseEQ::Section* sec, EtatsEtage* etats, double* t0, double* t1, int m) noexcept
     {
         double s1[N][2], s2[N][2];
-        derouler::pour<N> (
-            [&] (auto k)
-            {
-                for (int c = 0; c < 2; ++c)
-                {
-                    s1[k][c] = etats[k].s1[c];
-                    s2[k][c] = etats[k].s2[c];
-                }
-            });
+        chargerEtats<N> (etats, s1, s2);
         for (int i = 0; i < m; ++i)
         {
             double x[2] = { t0[i], t1[i] };
@@ -178,15 +199,7 @@ struct FixesStereo
             t0[i] = x[0];
             t1[i] = x[1];
         }
-        derouler::pour<N> (
-            [&] (auto k)
-            {
-                for (int c = 0; c < 2; ++c)
-                {
-                    etats[k].s1[c] = s1[k][c];
-                    etats[k].s2[c] = s2[k][c];
-                }
-            });
+        rangerEtats<N> (etats, s1, s2);
     }
 };
 
@@ -197,15 +210,7 @@ struct LignesStereo
                         int n) noexcept
     {
         double s1[N][2], s2[N][2];
-        derouler::pour<N> (
-            [&] (auto k)
-            {
-                for (int c = 0; c < 2; ++c)
-                {
-                    s1[k][c] = etats[k].s1[c];
-                    s2[k][c] = etats[k].s2[c];
-                }
-            });
+        chargerEtats<N> (etats, s1, s2);
         for (int j = 0; j < n; ++j)
         {
             double x[2] = { t0[j], t1[j] };
@@ -225,15 +230,7 @@ struct LignesStereo
             t0[j] = x[0];
             t1[j] = x[1];
         }
-        derouler::pour<N> (
-            [&] (auto k)
-            {
-                for (int c = 0; c < 2; ++c)
-                {
-                    etats[k].s1[c] = s1[k][c];
-                    etats[k].s2[c] = s2[k][c];
-                }
-            });
+        rangerEtats<N> (etats, s1, s2);
     }
 };
 
