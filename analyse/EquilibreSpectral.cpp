@@ -63,6 +63,18 @@ void papillons (double* reA, double* imA, double* reB, double* imB, const double
 #endif
     papillonsCorps (reA, imA, reB, imB, wr, wi, K);
 }
+
+// The index after j in bit-reversed counting over n points (a power of two); j must not be the last, n - 1.
+int suivantInverse (int j, int n)
+{
+    int h = n / 2;
+    while (j >= h)
+    {
+        j -= h;
+        h /= 2;
+    }
+    return j + h;
+}
 } // namespace
 
 void MesurePiste::preparerSpectre()
@@ -91,6 +103,16 @@ void MesurePiste::preparerSpectre()
             sinus[(size_t) (K - 1 + i)] = std::sin (-juce::MathConstants<double>::pi * (double) i / (double) K);
         }
 
+    // Where each point of a frame's half-size complex FFT goes in bit-reversed order, worked out once.
+    const int m = tailleFft / 2;
+    ordreTrame.resize ((size_t) m);
+    for (int i = 0, j = 0; i < m; ++i)
+    {
+        ordreTrame[(size_t) i] = j;
+        if (i + 1 < m)
+            j = suivantInverse (j, m);
+    }
+
     coefLissage = std::exp (-((double) saut / frequenceAnalyse) / 3.0);
 }
 
@@ -100,17 +122,19 @@ void MesurePiste::analyserTrame()
     const int n = tailleFft, m = n / 2;
     double* re = reel.data();
     double* im = imaginaire.data();
+    const int32_t* ordre = ordreTrame.data();
     int j = positionMilieu;
     for (int i = 0; i < m; ++i)
     {
-        re[i] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i)];
+        const int k = ordre[i];
+        re[k] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i)];
         if (++j == n)
             j = 0;
-        im[i] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i + 1)];
+        im[k] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i + 1)];
         if (++j == n)
             j = 0;
     }
-    transformer (re, im, m);
+    papillonsEtages (re, im, m);
 
     // Even and odd halves parted from Z[k] and conj Z[m - k], joined by e^(-2 pi i k / n); the powers go to
     // the upper half of the real array. A frame made of non-finite audio carries no spectrum.
@@ -150,23 +174,20 @@ void MesurePiste::fft (std::vector<double>& re, std::vector<double>& im) const
 
 void MesurePiste::transformer (double* re, double* im, int n) const
 {
-    int j = 0;
-    for (int i = 0; i < n - 1; ++i)
+    for (int i = 0, j = 0; i < n - 1; ++i)
     {
         if (i < j)
         {
             std::swap (re[i], re[j]);
             std::swap (im[i], im[j]);
         }
-        int h = n / 2;
-        while (j >= h)
-        {
-            j -= h;
-            h /= 2;
-        }
-        j += h;
+        j = suivantInverse (j, n);
     }
+    papillonsEtages (re, im, n);
+}
 
+void MesurePiste::papillonsEtages (double* re, double* im, int n) const
+{
     // Butterflies of one stage are independent: walking each group in order keeps memory access
     // contiguous (and the twiddles with it) without changing a single result.
     for (int K = 1; K < n; K *= 2)

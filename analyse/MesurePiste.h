@@ -89,6 +89,7 @@ public:
     std::vector<float> anneauMilieu;
     int32_t positionMilieu = 0;
     std::vector<double> reel, imaginaire;
+    std::vector<int32_t> ordreTrame; // bit-reversed place of each point of a frame's FFT
     std::vector<double> spectreCumule;
     std::vector<double> spectreLisse;
     double coefLissage = 0.0;
@@ -99,6 +100,8 @@ private:
     void preparerSpectre();
     // In-place FFT of n points (a power of two, at most tailleFft), result in natural order.
     void transformer (double* re, double* im, int n) const;
+    // The butterfly stages of transformer, on input already in bit-reversed order.
+    void papillonsEtages (double* re, double* im, int n) const;
 
     // Sample counts at which the next 400 ms block, 3 s block and spectrum frame fall due.
     int64_t prochainMomentane = 0, prochainCourt = 0, prochaineTrame = 0;
