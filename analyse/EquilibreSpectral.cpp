@@ -33,12 +33,39 @@ EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, do
     }
 }
 
+// A whole stage of groups of K butterflies, K known here: the first stages' tiny groups without a loop each.
+template <int K>
+EN_LIGNE void etagePetit (double* re, double* im, int n, const double* wr, const double* wi)
+{
+    for (int debut = 0; debut < n; debut += 2 * K)
+        papillonsCorps (re + debut, im + debut, re + debut + K, im + debut + K, wr, wi, K);
+}
+
+// Every butterfly stage of n points in bit-reversed order; stage K keeps its twiddles from K - 1.
+EN_LIGNE void etagesCorps (double* re, double* im, int n, const double* cosinus, const double* sinus)
+{
+    for (int K = 1; K < n; K *= 2)
+    {
+        const double* wr = cosinus + (K - 1);
+        const double* wi = sinus + (K - 1);
+        if (K == 1)
+            etagePetit<1> (re, im, n, wr, wi);
+        else if (K == 2)
+            etagePetit<2> (re, im, n, wr, wi);
+        else if (K == 4)
+            etagePetit<4> (re, im, n, wr, wi);
+        else
+            for (int debut = 0; debut < n; debut += 2 * K)
+                papillonsCorps (re + debut, im + debut, re + debut + K, im + debut + K, wr, wi, K);
+    }
+}
+
 #if VEXALUNE_AVX
 // The same operations in the AVX encoding (no fused multiply-add): the same results, four at a time.
-__attribute__ ((target ("avx"))) void papillonsAvx (double* reA, double* imA, double* reB, double* imB,
-                                                    const double* wr, const double* wi, int K)
+__attribute__ ((target ("avx"))) void etagesAvx (double* re, double* im, int n, const double* cosinus,
+                                                 const double* sinus)
 {
-    papillonsCorps (reA, imA, reB, imB, wr, wi, K);
+    etagesCorps (re, im, n, cosinus, sinus);
 }
 
 bool avxPresent()
@@ -52,17 +79,73 @@ bool avxPresent()
 }
 #endif
 
-void papillons (double* reA, double* imA, double* reB, double* imB, const double* wr, const double* wi, int K)
+// One spectrum frame: the ring of mid samples from its oldest, the window, the bit-reversed places and the
+// working arrays, with the twiddles laid out as for etagesCorps.
+struct Trame
 {
-#if VEXALUNE_AVX
-    if (K >= 4 && avxPresent())
+    const float* anneau;
+    const float* fenetre;
+    const int32_t* ordre;
+    int debut, n;
+    double *re, *im, *puissances;
+    const double *cosinus, *sinus;
+};
+
+// The n / 2 powers of a windowed frame into t.puissances; false when one of them is not finite.
+EN_LIGNE bool puissancesTrameCorps (const Trame& t)
+{
+    // The real frame goes in as a complex one of half the size: even samples real, odd samples imaginary. n is
+    // a power of two, so the ring's index wraps with a mask.
+    const int n = t.n, m = n / 2, masque = n - 1;
+    double* const re = t.re;
+    double* const im = t.im;
+    for (int i = 0; i < m; ++i)
     {
-        papillonsAvx (reA, imA, reB, imB, wr, wi, K);
-        return;
+        const int k = t.ordre[i];
+        re[k] = (double) t.anneau[(t.debut + 2 * i) & masque] * (double) t.fenetre[2 * i];
+        im[k] = (double) t.anneau[(t.debut + 2 * i + 1) & masque] * (double) t.fenetre[2 * i + 1];
     }
-#endif
-    papillonsCorps (reA, imA, reB, imB, wr, wi, K);
+    etagesCorps (re, im, m, t.cosinus, t.sinus);
+
+    // Even and odd halves parted from Z[k] and conj Z[m - k], joined by e^(-2 pi i k / n).
+    const double* const wr = t.cosinus + (m - 1);
+    const double* const wi = t.sinus + (m - 1);
+    double* __restrict const puissances = t.puissances;
+    auto partager = [&] (int k, int l)
+    {
+        const double pr = 0.5 * (re[k] + re[l]), pi = 0.5 * (im[k] - im[l]);
+        const double ir = 0.5 * (im[k] + im[l]), ii = 0.5 * (re[l] - re[k]);
+        const double xr = pr + wr[k] * ir - wi[k] * ii;
+        const double xi = pi + wr[k] * ii + wi[k] * ir;
+        puissances[k] = xr * xr + xi * xi;
+    };
+    partager (0, 0);
+    for (int k = 1; k < m; ++k)
+        partager (k, m - k);
+
+    // Float audio keeps every power below about 1e90, so the sum is finite exactly when every power is,
+    // whatever the order of the additions: four running sums rather than one long chain.
+    double totaux[4] = {};
+    int k = 0;
+    for (; k + 3 < m; k += 4)
+        for (int r = 0; r < 4; ++r)
+            totaux[r] += puissances[k + r];
+    for (; k < m; ++k)
+        totaux[0] += puissances[k];
+    return std::isfinite ((totaux[0] + totaux[1]) + (totaux[2] + totaux[3]));
 }
+
+bool puissancesTrame (const Trame& t)
+{
+    return puissancesTrameCorps (t);
+}
+
+#if VEXALUNE_AVX
+__attribute__ ((target ("avx"))) bool puissancesTrameAvx (const Trame& t)
+{
+    return puissancesTrameCorps (t);
+}
+#endif
 
 // The index after j in bit-reversed counting over n points (a power of two); j must not be the last, n - 1.
 int suivantInverse (int j, int n)
@@ -118,43 +201,21 @@ void MesurePiste::preparerSpectre()
 
 void MesurePiste::analyserTrame()
 {
-    // The real frame goes in as a complex one of half the size: even samples real, odd samples imaginary.
     const int n = tailleFft, m = n / 2;
-    double* re = reel.data();
-    double* im = imaginaire.data();
-    const int32_t* ordre = ordreTrame.data();
-    int j = positionMilieu;
-    for (int i = 0; i < m; ++i)
-    {
-        const int k = ordre[i];
-        re[k] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i)];
-        if (++j == n)
-            j = 0;
-        im[k] = (double) anneauMilieu[(size_t) j] * (double) fenetre[(size_t) (2 * i + 1)];
-        if (++j == n)
-            j = 0;
-    }
-    papillonsEtages (re, im, m);
-
-    // Even and odd halves parted from Z[k] and conj Z[m - k], joined by e^(-2 pi i k / n); the powers go to
-    // the upper half of the real array. A frame made of non-finite audio carries no spectrum.
-    const double* wr = cosinus.data() + (m - 1);
-    const double* wi = sinus.data() + (m - 1);
-    double* puissances = re + m;
-    double total = 0.0;
-    for (int k = 0; k < m; ++k)
-    {
-        const int l = k == 0 ? 0 : m - k;
-        const double pr = 0.5 * (re[k] + re[l]), pi = 0.5 * (im[k] - im[l]);
-        const double ir = 0.5 * (im[k] + im[l]), ii = 0.5 * (re[l] - re[k]);
-        const double xr = pr + wr[k] * ir - wi[k] * ii;
-        const double xi = pi + wr[k] * ii + wi[k] * ir;
-        puissances[k] = xr * xr + xi * xi;
-        total += puissances[k];
-    }
-    if (! std::isfinite (total))
+    // Spectrum slots past m are where the frame's powers go first.
+    double* const re = reel.data();
+    const Trame t { anneauMilieu.data(), fenetre.data(), ordreTrame.data(), positionMilieu, n, re,
+                    imaginaire.data(),   re + m,         cosinus.data(),    sinus.data() };
+#if VEXALUNE_AVX
+    const bool finie = avxPresent() ? puissancesTrameAvx (t) : puissancesTrame (t);
+#else
+    const bool finie = puissancesTrame (t);
+#endif
+    // A frame made of non-finite audio carries no spectrum.
+    if (! finie)
         return;
 
+    const double* puissances = re + m;
     for (int k = 0; k < m; ++k)
     {
         const double p = puissances[k];
@@ -190,13 +251,14 @@ void MesurePiste::papillonsEtages (double* re, double* im, int n) const
 {
     // Butterflies of one stage are independent: walking each group in order keeps memory access
     // contiguous (and the twiddles with it) without changing a single result.
-    for (int K = 1; K < n; K *= 2)
+#if VEXALUNE_AVX
+    if (avxPresent())
     {
-        const double* wr = cosinus.data() + (K - 1);
-        const double* wi = sinus.data() + (K - 1);
-        for (int debut = 0; debut < n; debut += 2 * K)
-            papillons (re + debut, im + debut, re + debut + K, im + debut + K, wr, wi, K);
+        etagesAvx (re, im, n, cosinus.data(), sinus.data());
+        return;
     }
+#endif
+    etagesCorps (re, im, n, cosinus.data(), sinus.data());
 }
 
 double MesurePiste::energieBande (const std::vector<double>& spectre, int n, double fs, double bas, double haut) const

@@ -8,6 +8,12 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #define VEXALUNE_SSE2 1
 #include <emmintrin.h>
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#define VEXALUNE_AVX 1
+#define TOUJOURS_EN_LIGNE inline __attribute__ ((always_inline))
+#else
+#define TOUJOURS_EN_LIGNE inline
+#endif
 #endif
 
 namespace vexalune
@@ -243,59 +249,90 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
         return;
     }
 #endif
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        const float entree[2] = { gauche[i], droiteFournie ? droite[i] : gauche[i] };
-
-        for (int c = 0; c < canaux; ++c)
+        const int course = std::min (n - i, longueurCourse());
+        for (int k = 0; k < course; ++k, ++i)
         {
-            auto& plateau = filtresPlateau[(size_t) c];
-            auto& passeHaut = filtresPasseHaut[(size_t) c];
-            const float etage1 = (float) plateau.traiter ((double) entree[c]);
-            const double y = passeHaut.traiter ((double) etage1);
-            // A non-finite input or a blown-up state must not poison the rest of the session.
-            if (! std::isfinite (y))
-            {
-                plateau.effacer();
-                passeHaut.effacer();
-            }
-            ranger (c, (float) y);
-        }
+            const float entree[2] = { gauche[i], droiteFournie ? droite[i] : gauche[i] };
 
-        for (int c = 0; c < canaux; ++c)
-        {
-            auto& h = historiquePic[c];
-            h[0] = h[1];
-            h[1] = h[2];
-            h[2] = h[3];
-            h[3] = entree[c];
-            if (echantillons >= 3)
+            for (int c = 0; c < canaux; ++c)
             {
-                const double p0 = h[0], p1 = h[1], p2 = h[2], p3 = h[3];
-                double m = std::abs (p1);
-                for (const double t : { 0.25, 0.5, 0.75 })
+                auto& plateau = filtresPlateau[(size_t) c];
+                auto& passeHaut = filtresPasseHaut[(size_t) c];
+                const float etage1 = (float) plateau.traiter ((double) entree[c]);
+                const double y = passeHaut.traiter ((double) etage1);
+                // A non-finite input or a blown-up state must not poison the rest of the session.
+                if (! std::isfinite (y))
                 {
-                    const double v = std::abs (catmullRom (p0, p1, p2, p3, t));
-                    if (v > m)
-                        m = v;
+                    plateau.effacer();
+                    passeHaut.effacer();
                 }
-                retenirPic (m);
+                const auto pondere = (float) y;
+                anneauxPonderes[(size_t) c][(size_t) (positionPonderee + k)] = pondere;
+                sommeGrainEnCours[(size_t) c] += (double) pondere * (double) pondere;
             }
-        }
 
-        finEchantillon ((entree[0] + entree[1]) * 0.5f);
+            for (int c = 0; c < canaux; ++c)
+            {
+                auto& h = historiquePic[c];
+                h[0] = h[1];
+                h[1] = h[2];
+                h[2] = h[3];
+                h[3] = entree[c];
+                if (echantillons + k >= 3)
+                {
+                    const double p0 = h[0], p1 = h[1], p2 = h[2], p3 = h[3];
+                    double m = std::abs (p1);
+                    for (const double t : { 0.25, 0.5, 0.75 })
+                    {
+                        const double v = std::abs (catmullRom (p0, p1, p2, p3, t));
+                        if (v > m)
+                            m = v;
+                    }
+                    retenirPic (m);
+                }
+            }
+
+            anneauMilieu[(size_t) (positionMilieu + k)] = (entree[0] + entree[1]) * 0.5f;
+        }
+        finCourse (course);
     }
 }
 
 #if VEXALUNE_SSE2
 // Both channels side by side in SSE2 registers: every operation and its order as in the one-channel loop, so
 // the results are the same bit for bit; the filter states and the peak history stay in registers.
+#if VEXALUNE_AVX
+__attribute__ ((target ("avx"))) void MesurePiste::accumulerStereoAvx (const float* gauche, const float* droite, int n)
+{
+    corpsStereo (gauche, droite, n);
+}
+#endif
+
 void MesurePiste::accumulerStereo (const float* gauche, const float* droite, int n)
+{
+#if VEXALUNE_AVX
+    static const bool avx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+    if (avx)
+    {
+        accumulerStereoAvx (gauche, droite, n);
+        return;
+    }
+#endif
+    corpsStereo (gauche, droite, n);
+}
+
+TOUJOURS_EN_LIGNE void MesurePiste::corpsStereo (const float* gauche, const float* droite, int n)
 {
     auto paire = [] (double g, double d) { return _mm_set_pd (d, g); };
     auto bas = [] (__m128d v) { return _mm_cvtsd_f64 (v); };
     auto haut = [] (__m128d v) { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); };
-    const __m128d signe = _mm_set1_pd (-0.0);
+    const __m128d signe = _mm_set1_pd (-0.0), infini = _mm_set1_pd (std::numeric_limits<double>::infinity());
     auto absolu = [signe] (__m128d v) { return _mm_andnot_pd (signe, v); };
 
     struct Biquad
@@ -343,55 +380,73 @@ void MesurePiste::accumulerStereo (const float* gauche, const float* droite, int
     const __m128d cinq = _mm_set1_pd (5.0), demi = _mm_set1_pd (0.5);
     const __m128d instants[3] = { _mm_set1_pd (0.25), _mm_set1_pd (0.5), _mm_set1_pd (0.75) };
 
-    for (int i = 0; i < n; ++i)
+    for (int i = 0; i < n;)
     {
-        const float entreeG = gauche[i], entreeD = droite[i];
-        const __m128d entree = paire ((double) entreeG, (double) entreeD);
-
-        const __m128d etage1 = _mm_cvtps_pd (_mm_cvtpd_ps (filtrer (plateau, entree)));
-        const __m128d y = filtrer (passeHaut, etage1);
-        const double yG = bas (y), yD = haut (y);
-        if (! std::isfinite (yG) || ! std::isfinite (yD))
+        const int course = std::min (n - i, longueurCourse());
+        float* const anneauG = anneauxPonderes[0].data() + positionPonderee;
+        float* const anneauD = anneauxPonderes[1].data() + positionPonderee;
+        float* const milieux = anneauMilieu.data() + positionMilieu;
+        __m128d sommes = paire (sommeGrainEnCours[0], sommeGrainEnCours[1]);
+        // The run's largest peak of each channel: the same maximum as taking every sample's in turn.
+        __m128d picCourse = _mm_setzero_pd();
+        for (int k = 0; k < course; ++k, ++i)
         {
-            rendre (plateau, filtresPlateau);
-            rendre (passeHaut, filtresPasseHaut);
-            for (size_t c = 0; c < 2; ++c)
-                if (! std::isfinite (c == 0 ? yG : yD))
-                {
-                    filtresPlateau[c].effacer();
-                    filtresPasseHaut[c].effacer();
-                }
-            plateau = charger (filtresPlateau);
-            passeHaut = charger (filtresPasseHaut);
-        }
-        ranger (0, (float) yG);
-        ranger (1, (float) yD);
+            const float entreeG = gauche[i], entreeD = droite[i];
+            const __m128d entree = paire ((double) entreeG, (double) entreeD);
 
-        h0 = h1;
-        h1 = h2;
-        h2 = h3;
-        h3 = entree;
-        if (echantillons >= 3)
-        {
-            __m128d m = absolu (h1);
-            const __m128d a = _mm_mul_pd (deux, h1);
-            for (const __m128d t : instants)
+            const __m128d etage1 = _mm_cvtps_pd (_mm_cvtpd_ps (filtrer (plateau, entree)));
+            const __m128d y = filtrer (passeHaut, etage1);
+            // |y| < infinity fails for an infinite or NaN lane.
+            if (_mm_movemask_pd (_mm_cmplt_pd (absolu (y), infini)) != 3)
             {
-                const __m128d b = _mm_mul_pd (_mm_sub_pd (h2, h0), t);
-                __m128d c = _mm_sub_pd (_mm_mul_pd (deux, h0), _mm_mul_pd (cinq, h1));
-                c = _mm_sub_pd (_mm_add_pd (c, _mm_mul_pd (quatre, h2)), h3);
-                c = _mm_mul_pd (_mm_mul_pd (c, t), t);
-                __m128d d = _mm_sub_pd (_mm_mul_pd (trois, h1), h0);
-                d = _mm_add_pd (_mm_sub_pd (d, _mm_mul_pd (trois, h2)), h3);
-                d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (d, t), t), t);
-                const __m128d v = absolu (_mm_mul_pd (demi, _mm_add_pd (_mm_add_pd (_mm_add_pd (a, b), c), d)));
-                m = _mm_max_pd (v, m);
+                const double yG = bas (y), yD = haut (y);
+                rendre (plateau, filtresPlateau);
+                rendre (passeHaut, filtresPasseHaut);
+                for (size_t c = 0; c < 2; ++c)
+                    if (! std::isfinite (c == 0 ? yG : yD))
+                    {
+                        filtresPlateau[c].effacer();
+                        filtresPasseHaut[c].effacer();
+                    }
+                plateau = charger (filtresPlateau);
+                passeHaut = charger (filtresPasseHaut);
             }
-            retenirPic (bas (m));
-            retenirPic (haut (m));
-        }
+            const __m128 simples = _mm_cvtpd_ps (y);
+            _mm_store_ss (anneauG + k, simples);
+            _mm_store_ss (anneauD + k, _mm_shuffle_ps (simples, simples, 1));
+            const __m128d pondere = _mm_cvtps_pd (simples);
+            sommes = _mm_add_pd (sommes, _mm_mul_pd (pondere, pondere));
 
-        finEchantillon ((entreeG + entreeD) * 0.5f);
+            h0 = h1;
+            h1 = h2;
+            h2 = h3;
+            h3 = entree;
+            if (echantillons + k >= 3)
+            {
+                __m128d m = absolu (h1);
+                const __m128d a = _mm_mul_pd (deux, h1);
+                for (const __m128d t : instants)
+                {
+                    const __m128d b = _mm_mul_pd (_mm_sub_pd (h2, h0), t);
+                    __m128d c = _mm_sub_pd (_mm_mul_pd (deux, h0), _mm_mul_pd (cinq, h1));
+                    c = _mm_sub_pd (_mm_add_pd (c, _mm_mul_pd (quatre, h2)), h3);
+                    c = _mm_mul_pd (_mm_mul_pd (c, t), t);
+                    __m128d d = _mm_sub_pd (_mm_mul_pd (trois, h1), h0);
+                    d = _mm_add_pd (_mm_sub_pd (d, _mm_mul_pd (trois, h2)), h3);
+                    d = _mm_mul_pd (_mm_mul_pd (_mm_mul_pd (d, t), t), t);
+                    const __m128d v = absolu (_mm_mul_pd (demi, _mm_add_pd (_mm_add_pd (_mm_add_pd (a, b), c), d)));
+                    m = _mm_max_pd (v, m);
+                }
+                picCourse = _mm_max_pd (m, picCourse);
+            }
+
+            milieux[k] = (entreeG + entreeD) * 0.5f;
+        }
+        sommeGrainEnCours[0] = bas (sommes);
+        sommeGrainEnCours[1] = haut (sommes);
+        retenirPic (bas (picCourse));
+        retenirPic (haut (picCourse));
+        finCourse (course);
     }
 
     rendre (plateau, filtresPlateau);
@@ -405,12 +460,6 @@ void MesurePiste::accumulerStereo (const float* gauche, const float* droite, int
 }
 #endif
 
-void MesurePiste::ranger (int c, float pondere)
-{
-    anneauxPonderes[(size_t) c][(size_t) positionPonderee] = pondere;
-    sommeGrainEnCours[(size_t) c] += (double) pondere * (double) pondere;
-}
-
 void MesurePiste::retenirPic (double m)
 {
     if (m > picTotal)
@@ -419,11 +468,21 @@ void MesurePiste::retenirPic (double m)
         picSaut = m;
 }
 
-void MesurePiste::finEchantillon (float milieu)
+int MesurePiste::longueurCourse() const
 {
-    if (++positionPonderee == longueurCourte)
+    const int64_t r = std::min ({ (int64_t) (longueurCourte - positionPonderee), (int64_t) (grain - remplissageGrain),
+                                  (int64_t) (tailleFft - positionMilieu), prochainMomentane - echantillons,
+                                  prochainCourt - echantillons, prochaineTrame - echantillons });
+    return (int) std::clamp<int64_t> (r, 1, std::numeric_limits<int>::max());
+}
+
+void MesurePiste::finCourse (int r)
+{
+    positionPonderee += r;
+    if (positionPonderee == longueurCourte)
         positionPonderee = 0;
-    if (++remplissageGrain == grain)
+    remplissageGrain += r;
+    if (remplissageGrain == grain)
     {
         for (int c = 0; c < canaux; ++c)
         {
@@ -435,12 +494,13 @@ void MesurePiste::finEchantillon (float milieu)
         remplissageGrain = 0;
     }
 
-    anneauMilieu[(size_t) positionMilieu] = milieu;
-    if (++positionMilieu == tailleFft)
+    positionMilieu += r;
+    if (positionMilieu == tailleFft)
         positionMilieu = 0;
 
     // A block is due once its length has been seen, then at every step.
-    const int64_t compte = ++echantillons;
+    echantillons += r;
+    const int64_t compte = echantillons;
     if (compte == prochainMomentane)
     {
         blocsMomentanes.push_back (puissanceGrains (longueurMomentane));

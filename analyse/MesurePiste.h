@@ -110,10 +110,13 @@ private:
     // Power of the last n samples from the grain sums; n a multiple of grain, at a grain boundary.
     double puissanceGrains (int n) const;
     void accumulerStereo (const float* gauche, const float* droite, int n);
-    // One K-weighted sample of channel c into its ring and grain sum.
-    void ranger (int c, float pondere);
+    void accumulerStereoAvx (const float* gauche, const float* droite, int n);
+    void corpsStereo (const float* gauche, const float* droite, int n);
     void retenirPic (double m);
-    // The work common to every channel count once a sample's channels are done.
-    void finEchantillon (float milieu);
+    // Samples from here to the next point where a ring wraps, a grain ends or a block or frame falls due: a
+    // run that long needs the bookkeeping only once, at its end.
+    int longueurCourse() const;
+    // The bookkeeping after a run of r samples whose rings, grain sums and peaks are written.
+    void finCourse (int r);
 };
 } // namespace vexalune
