@@ -1,6 +1,7 @@
 // Spectral half of the track analyser: Hann-windowed frames of the mid signal and six band levels.
 #include "analyse/BandesSpectre.h"
 #include "analyse/MesurePiste.h"
+#include "dsp/Avx.h"
 
 #include <juce_core/juce_core.h>
 
@@ -11,16 +12,11 @@ namespace vexalune
 {
 namespace
 {
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VEXALUNE_AVX 1
-#define EN_LIGNE inline __attribute__ ((always_inline))
-#else
-#define EN_LIGNE inline
-#endif
 
 // One group of butterflies: the halves never overlap, so the loop runs on vectors.
-EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
-                              double* __restrict imB, const double* __restrict wr, const double* __restrict wi, int K)
+TOUJOURS_EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
+                                       double* __restrict imB, const double* __restrict wr, const double* __restrict wi,
+                                       int K)
 {
     for (int i = 0; i < K; ++i)
     {
@@ -35,14 +31,14 @@ EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, do
 
 // A whole stage of groups of K butterflies, K known here: the first stages' tiny groups without a loop each.
 template <int K>
-EN_LIGNE void etagePetit (double* re, double* im, int n, const double* wr, const double* wi)
+TOUJOURS_EN_LIGNE void etagePetit (double* re, double* im, int n, const double* wr, const double* wi)
 {
     for (int debut = 0; debut < n; debut += 2 * K)
         papillonsCorps (re + debut, im + debut, re + debut + K, im + debut + K, wr, wi, K);
 }
 
 // Every butterfly stage of n points in bit-reversed order; stage K keeps its twiddles from K - 1.
-EN_LIGNE void etagesCorps (double* re, double* im, int n, const double* cosinus, const double* sinus)
+TOUJOURS_EN_LIGNE void etagesCorps (double* re, double* im, int n, const double* cosinus, const double* sinus)
 {
     for (int K = 1; K < n; K *= 2)
     {
@@ -62,21 +58,11 @@ EN_LIGNE void etagesCorps (double* re, double* im, int n, const double* cosinus,
 
 #if VEXALUNE_AVX
 // The same operations in the AVX encoding (no fused multiply-add): the same results, four at a time.
-__attribute__ ((target ("avx"))) void etagesAvx (double* re, double* im, int n, const double* cosinus,
-                                                 const double* sinus)
+CIBLE_AVX void etagesAvx (double* re, double* im, int n, const double* cosinus, const double* sinus)
 {
     etagesCorps (re, im, n, cosinus, sinus);
 }
 
-bool avxPresent()
-{
-    static const bool present = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-    return present;
-}
 #endif
 
 // One spectrum frame: the ring of mid samples from its oldest, the window, the bit-reversed places and the
@@ -92,7 +78,7 @@ struct Trame
 };
 
 // The n / 2 powers of a windowed frame into t.puissances; false when one of them is not finite.
-EN_LIGNE bool puissancesTrameCorps (const Trame& t)
+TOUJOURS_EN_LIGNE bool puissancesTrameCorps (const Trame& t)
 {
     // The real frame goes in as a complex one of half the size: even samples real, odd samples imaginary. n is
     // a power of two, so the ring's index wraps with a mask.
@@ -141,7 +127,7 @@ bool puissancesTrame (const Trame& t)
 }
 
 #if VEXALUNE_AVX
-__attribute__ ((target ("avx"))) bool puissancesTrameAvx (const Trame& t)
+CIBLE_AVX bool puissancesTrameAvx (const Trame& t)
 {
     return puissancesTrameCorps (t);
 }
@@ -207,7 +193,7 @@ void MesurePiste::analyserTrame()
     const Trame t { anneauMilieu.data(), fenetre.data(), ordreTrame.data(), positionMilieu, n, re,
                     imaginaire.data(),   re + m,         cosinus.data(),    sinus.data() };
 #if VEXALUNE_AVX
-    const bool finie = avxPresent() ? puissancesTrameAvx (t) : puissancesTrame (t);
+    const bool finie = avxDisponible() ? puissancesTrameAvx (t) : puissancesTrame (t);
 #else
     const bool finie = puissancesTrame (t);
 #endif
@@ -252,7 +238,7 @@ void MesurePiste::papillonsEtages (double* re, double* im, int n) const
     // Butterflies of one stage are independent: walking each group in order keeps memory access
     // contiguous (and the twiddles with it) without changing a single result.
 #if VEXALUNE_AVX
-    if (avxPresent())
+    if (avxDisponible())
     {
         etagesAvx (re, im, n, cosinus.data(), sinus.data());
         return;

@@ -1,5 +1,7 @@
 #include "analyse/MesurePiste.h"
 
+#include "dsp/Avx.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,12 +10,6 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #define VEXALUNE_SSE2 1
 #include <emmintrin.h>
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
-#define VEXALUNE_AVX 1
-#define TOUJOURS_EN_LIGNE inline __attribute__ ((always_inline))
-#else
-#define TOUJOURS_EN_LIGNE inline
-#endif
 #endif
 
 namespace vexalune
@@ -304,7 +300,7 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
 // Both channels side by side in SSE2 registers: every operation and its order as in the one-channel loop, so
 // the results are the same bit for bit; the filter states and the peak history stay in registers.
 #if VEXALUNE_AVX
-__attribute__ ((target ("avx"))) void MesurePiste::accumulerStereoAvx (const float* gauche, const float* droite, int n)
+CIBLE_AVX void MesurePiste::accumulerStereoAvx (const float* gauche, const float* droite, int n)
 {
     corpsStereo (gauche, droite, n);
 }
@@ -313,12 +309,7 @@ __attribute__ ((target ("avx"))) void MesurePiste::accumulerStereoAvx (const flo
 void MesurePiste::accumulerStereo (const float* gauche, const float* droite, int n)
 {
 #if VEXALUNE_AVX
-    static const bool avx = []
-    {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports ("avx") != 0;
-    }();
-    if (avx)
+    if (avxDisponible())
     {
         accumulerStereoAvx (gauche, droite, n);
         return;

@@ -1,5 +1,6 @@
 #include "dsp/PassesEtages.h"
 
+#include "dsp/Avx.h"
 #include "dsp/Derouler.h"
 #include "dsp/PassesSimd.h"
 
@@ -290,7 +291,7 @@ namespace passes
 {
 namespace
 {
-const bool avxMateriel = simd::avxMateriel();
+const bool avxMateriel = avxDisponible();
 std::atomic<bool> avxAutorise { true };
 } // namespace
 

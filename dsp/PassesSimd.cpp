@@ -2,6 +2,7 @@
 // for the SSE2 encoding and for the AVX encoding, chosen at run time.
 #include "dsp/PassesSimd.h"
 
+#include "dsp/Avx.h"
 #include "dsp/Derouler.h"
 
 #include <array>
@@ -10,13 +11,8 @@
 #if defined(__SSE2__) || defined(_M_X64)
 #define VEXALUNE_SSE2 1
 #include <emmintrin.h>
-#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#if VEXALUNE_AVX
 #include <immintrin.h>
-#define VEXALUNE_AVX 1
-#define CIBLE_AVX __attribute__ ((target ("avx")))
-#define TOUJOURS_EN_LIGNE inline __attribute__ ((always_inline))
-#else
-#define TOUJOURS_EN_LIGNE inline
 #endif
 #endif
 
@@ -326,16 +322,6 @@ bool disponible() noexcept
 {
 #if VEXALUNE_SSE2
     return true;
-#else
-    return false;
-#endif
-}
-
-bool avxMateriel() noexcept
-{
-#if VEXALUNE_AVX
-    __builtin_cpu_init();
-    return __builtin_cpu_supports ("avx");
 #else
     return false;
 #endif

@@ -10,8 +10,6 @@ namespace vexalune::passes::simd
 {
 // False where the build has no SSE2: the functions below then do nothing.
 bool disponible() noexcept;
-// The processor and the system run AVX.
-bool avxMateriel() noexcept;
 
 void fixes (int nombre, const ReponseEQ::Section* sections, EtatsEtage* etats, double* canal0, double* canal1, int m,
             bool avx) noexcept;
