@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -319,5 +321,46 @@ TEST (MesurePiste, unEchantillonNonFiniNeBloquePasLaMesure)
         EXPECT_NEAR (integre.lufs, -23.0, 0.01) << mauvais;
         EXPECT_TRUE (integre.bandesValides) << mauvais;
     }
+}
+// The work is cut where rings wrap, grains end and blocks fall due, and the resampler takes its input in
+// pieces: how the host's audio is cut into calls must not change a single bit of what is measured. The rates
+// cover no resampling, 160/147, and 12 outputs per input.
+TEST (MesurePiste, lesMemesResultatsQuelleQueSoitLaTailleDesAppels)
+{
+    auto memes = [] (double a, double b) { return std::memcmp (&a, &b, sizeof a) == 0; };
+    auto comparer = [&] (const vexalune::BilanMesure& a, const vexalune::BilanMesure& b)
+    {
+        bool egaux = a.valide == b.valide && memes (a.secondes, b.secondes) && memes (a.lufs, b.lufs)
+                     && memes (a.creteDb, b.creteDb) && a.bandesValides == b.bandesValides;
+        for (size_t i = 0; i < a.bandes.size(); ++i)
+            egaux = egaux && memes (a.bandes[i], b.bandes[i]);
+        return egaux;
+    };
+
+    for (const double fs : { 48000.0, 44100.0, 1000.0 })
+        for (const bool stereo : { true, false })
+        {
+            Stereo s = bruit (fs, true, { { -20, 7.3 } }, 0, 0.0, 7u);
+            s.g[s.taille() / 3] = std::nanf ("");
+            MesurePiste entier, morceaux;
+            entier.preparer (fs, stereo ? 2 : 1);
+            morceaux.preparer (fs, stereo ? 2 : 1);
+            entier.ajouter (s.g.data(), stereo ? s.d.data() : nullptr, (int) s.taille());
+
+            std::mt19937 alea (3u);
+            std::uniform_int_distribution<int> taille (1, 3000);
+            for (size_t i = 0; i < s.taille();)
+            {
+                const int n = (int) std::min ((size_t) taille (alea), s.taille() - i);
+                morceaux.ajouter (s.g.data() + i, stereo ? s.d.data() + i : nullptr, n);
+                i += (size_t) n;
+            }
+
+            EXPECT_TRUE (comparer (entier.instantane(), morceaux.instantane())) << fs << " " << stereo;
+            EXPECT_TRUE (comparer (entier.resultats(), morceaux.resultats())) << fs << " " << stereo;
+            ASSERT_EQ (entier.blocsMomentanes.size(), morceaux.blocsMomentanes.size()) << fs << " " << stereo;
+            for (size_t b = 0; b < entier.blocsMomentanes.size(); ++b)
+                ASSERT_TRUE (memes (entier.blocsMomentanes[b], morceaux.blocsMomentanes[b])) << fs << " " << b;
+        }
 }
 } // namespace
