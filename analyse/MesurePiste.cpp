@@ -239,11 +239,10 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
 
     const bool droiteFournie = canaux == 2 && droite != nullptr;
 #if VEXALUNE_SSE2
-    if (canaux == 2)
-    {
-        accumulerStereo (gauche, droiteFournie ? droite : gauche, n);
-        return;
-    }
+    // One channel runs as two equal ones: the second lane's results are the first's, and only the first's
+    // rings and sums are read.
+    accumulerStereo (gauche, droiteFournie ? droite : gauche, n);
+    return;
 #endif
     for (int i = 0; i < n;)
     {
@@ -475,7 +474,7 @@ void MesurePiste::finCourse (int r)
     remplissageGrain += r;
     if (remplissageGrain == grain)
     {
-        for (int c = 0; c < canaux; ++c)
+        for (int c = 0; c < 2; ++c)
         {
             sommesGrains[(size_t) c][(size_t) positionGrain] = sommeGrainEnCours[(size_t) c];
             sommeGrainEnCours[(size_t) c] = 0.0;

@@ -1,4 +1,4 @@
-// Cost of the track analyser: 60 s of stereo noise fed as the measuring thread does (4096-sample
+// Cost of the track analyser: 60 s of noise, stereo or mono, fed as the measuring thread does (4096-sample
 // reads, a snapshot every 300 ms). "temps_reel" is how many times faster than real time it runs.
 #include "analyse/MesurePiste.h"
 
@@ -12,6 +12,7 @@ namespace
 void analyseSoixanteSecondes (benchmark::State& etat)
 {
     const double fs = (double) etat.range (0);
+    const bool stereo = etat.range (1) == 2;
     const auto n = (size_t) (60.0 * fs);
     std::vector<float> gauche (n), droite (n);
     std::mt19937 gen (1);
@@ -26,12 +27,12 @@ void analyseSoixanteSecondes (benchmark::State& etat)
     for (auto _ : etat)
     {
         vexalune::MesurePiste mesure;
-        mesure.preparer (fs, 2);
+        mesure.preparer (fs, stereo ? 2 : 1);
         size_t prochain = parInstantane;
         for (size_t i = 0; i < n; i += 4096)
         {
             const int k = (int) std::min<size_t> (4096, n - i);
-            mesure.ajouter (gauche.data() + i, droite.data() + i, k);
+            mesure.ajouter (gauche.data() + i, stereo ? droite.data() + i : nullptr, k);
             if (i + (size_t) k >= prochain)
             {
                 benchmark::DoNotOptimize (mesure.instantane());
@@ -47,4 +48,7 @@ void analyseSoixanteSecondes (benchmark::State& etat)
 }
 } // namespace
 
-BENCHMARK (analyseSoixanteSecondes)->Arg (48000)->Arg (44100)->Arg (96000)->Unit (benchmark::kMillisecond);
+BENCHMARK (analyseSoixanteSecondes)
+    ->ArgNames ({ "frequence", "canaux" })
+    ->ArgsProduct ({ { 48000, 44100, 96000 }, { 2, 1 } })
+    ->Unit (benchmark::kMillisecond);
