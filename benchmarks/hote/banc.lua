@@ -7,7 +7,8 @@
 --   ardour7-lua banc.lua exporter <dossier> <nom> <fichier.wav> <preset>
 --       loads the session, prints the settings read back from every plug-in, renders the track's region
 --       with the export preset <preset> (an id) and prints "EXPORT <seconds>": the export alone, without
---       the loading, in wall time; "PROCESSEUR <seconds>": the CPU time of every thread meanwhile.
+--       the loading, in wall time; "PROCESSEUR <seconds>": the CPU time of every thread meanwhile, and
+--       "FIL <thread name> <seconds>": the same by thread name.
 
 local frequence = 48000
 
@@ -39,6 +40,50 @@ local function tempsProcesseur ()
 	end
 	-- utime and stime are fields 14 and 15, the 12th and 13th after the command name.
 	return (tonumber (champs[12]) + tonumber (champs[13])) / (tonumber (os.getenv ("CLK_TCK") or "") or 100)
+end
+
+-- CPU ticks of every thread of this process, by thread id: { nom, ticks }.
+local function processeurParFil ()
+	local f = io.open ("/proc/self/stat")
+	local pid = f:read ("n")
+	f:close ()
+	local fils = {}
+	local liste = io.popen ("ls /proc/" .. pid .. "/task")
+	for tid in liste:lines () do
+		local g = io.open ("/proc/" .. pid .. "/task/" .. tid .. "/stat")
+		if g then
+			local ligne = g:read ("l")
+			g:close ()
+			local nom, reste = ligne:match ("%((.*)%) (.*)$")
+			local champs = {}
+			for c in reste:gmatch ("%S+") do
+				champs[#champs + 1] = c
+			end
+			fils[tid] = { nom = nom, ticks = tonumber (champs[12]) + tonumber (champs[13]) }
+		end
+	end
+	liste:close ()
+	return fils
+end
+
+-- "FIL <name> <seconds>": the CPU time each kind of thread took between two snapshots, by thread name.
+local function imprimerFils (avant, apres)
+	local parNom = {}
+	for tid, f in pairs (apres) do
+		local d = f.ticks - (avant[tid] and avant[tid].ticks or 0)
+		parNom[f.nom] = (parNom[f.nom] or 0) + d
+	end
+	local noms = {}
+	for nom, d in pairs (parNom) do
+		if d > 0 then
+			noms[#noms + 1] = nom
+		end
+	end
+	table.sort (noms, function (a, b) return parNom[a] > parNom[b] end)
+	local tick = tonumber (os.getenv ("CLK_TCK") or "") or 100
+	for _, nom in ipairs (noms) do
+		print (string.format ("FIL %s %.2f", nom, parNom[nom] / tick))
+	end
 end
 
 local function echouer (message)
@@ -192,6 +237,7 @@ local function exporter (dossier, nom, fichier, preset)
 	if not export:set_preset (preset) then
 		echouer ("export preset " .. preset .. " not found")
 	end
+	local fils = processeurParFil ()
 	local c2, t2 = tempsProcesseur (), ARDOUR.LuaAPI.monotonic_time ()
 	local reussi = export:run_export ()
 	local t3, c3 = ARDOUR.LuaAPI.monotonic_time (), tempsProcesseur ()
@@ -201,6 +247,7 @@ local function exporter (dossier, nom, fichier, preset)
 	print (string.format ("EXPORT %.4f", (t3 - t2) * 1e-6))
 	print (string.format ("PROCESSEUR %.2f", c3 - c2))
 	print (string.format ("BLOC %d", Session:get_block_size ()))
+	imprimerFils (fils, processeurParFil ())
 	close_session ()
 end
 

@@ -163,6 +163,14 @@ awk -v n="$INSTANCES" -v s="$SECONDES" -v ordre="${noms[*]}" '
   }' "$TRAVAIL/mesures.txt" | tee "$TRAVAIL/tableau.md"
 
 echo
+echo "CPU time by thread over the export, in each configuration's best round (s):"
+for nom in "${noms[@]}"; do
+  essai=$(awk -v m="$nom" '$1 == m' "$TRAVAIL/mesures.txt" | sort -k3,3g | awk 'NR == 1 { print $2 }')
+  echo "  $nom: $(awk '/^FIL/ { t = $NF; $1 = ""; $NF = ""; gsub(/^ +| +$/, ""); printf "%s%s %s", (k++ ? ", " : ""), $0, t }' \
+    "$TRAVAIL/$nom/export-$essai.log")"
+done
+
+echo
 echo "Each export against the one with no plug-in (the settings took effect?):"
 for nom in "${noms[@]:1}"; do
   echo "  $nom: $(python3 "$ici/ecarts.py" "$TRAVAIL/aucun/sortie/rendu.wav" "$TRAVAIL/$nom/sortie/rendu.wav")"
