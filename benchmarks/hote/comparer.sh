@@ -77,6 +77,11 @@ FIN
   if [ "$nom" != aucun ]; then
     n="$INSTANCES"
     cp -r "${bundles[$nom]}" "$d/vst3/"
+    # A bundle being linked by a running build is empty or changes under the copy.
+    if find "$d/vst3" -name '*.so' -empty | grep -q . || ! diff -rq "${bundles[$nom]}" "$d/vst3/$(basename "${bundles[$nom]}")" > /dev/null; then
+      echo "$nom: ${bundles[$nom]} is empty or changing (a build running?)" >&2
+      exit 1
+    fi
     # Ardour trusts a cached scan only when it is newer than the module.
     find "$d/vst3" -exec touch -d '1 minute ago' {} +
     lancer "$nom" "$scanner" -q -f "$d/vst3/$(basename "${bundles[$nom]}")"
