@@ -227,6 +227,9 @@ local function exporter (dossier, nom, fichier, preset)
 	print (string.format ("CHARGEMENT %.3f", (t1 - t0) * 1e-6))
 	local piste = Session:route_by_name ("Bruit")
 	relireReglages (piste)
+	-- Ardour's start-up work on other threads (the MIDNAM loader: about a second of CPU) would otherwise
+	-- overlap the export on a busy machine.
+	ARDOUR.LuaAPI.usleep (2000000)
 
 	local debut, fin = etendue (piste:to_track ())
 	local dossierSortie, nomSortie = fichier:match ("^(.*)/([^/]+)%.wav$")
