@@ -12,7 +12,6 @@ namespace vexalune
 {
 namespace
 {
-
 // One group of butterflies: the halves never overlap, so the loop runs on vectors.
 TOUJOURS_EN_LIGNE void papillonsCorps (double* __restrict reA, double* __restrict imA, double* __restrict reB,
                                        double* __restrict imB, const double* __restrict wr, const double* __restrict wi,
@@ -62,7 +61,6 @@ CIBLE_AVX void etagesAvx (double* re, double* im, int n, const double* cosinus, 
 {
     etagesCorps (re, im, n, cosinus, sinus);
 }
-
 #endif
 
 // One spectrum frame: the ring of mid samples from its oldest, the window, the bit-reversed places and the
@@ -188,7 +186,7 @@ void MesurePiste::preparerSpectre()
 void MesurePiste::analyserTrame()
 {
     const int n = tailleFft, m = n / 2;
-    // Spectrum slots past m are where the frame's powers go first.
+    // The frame's powers go to the upper half of the real array.
     double* const re = reel.data();
     const Trame t { anneauMilieu.data(), fenetre.data(), ordreTrame.data(), positionMilieu, n, re,
                     imaginaire.data(),   re + m,         cosinus.data(),    sinus.data() };

@@ -296,8 +296,6 @@ void MesurePiste::accumuler (const float* gauche, const float* droite, int n)
 }
 
 #if VEXALUNE_SSE2
-// Both channels side by side in SSE2 registers: every operation and its order as in the one-channel loop, so
-// the results are the same bit for bit; the filter states and the peak history stay in registers.
 #if VEXALUNE_AVX
 CIBLE_AVX void MesurePiste::accumulerStereoAvx (const float* gauche, const float* droite, int n)
 {
@@ -317,6 +315,8 @@ void MesurePiste::accumulerStereo (const float* gauche, const float* droite, int
     corpsStereo (gauche, droite, n);
 }
 
+// Both channels side by side in SSE2 registers: every operation and its order as in the one-channel loop, so
+// the results are the same bit for bit; the filter states and the peak history stay in registers.
 TOUJOURS_EN_LIGNE void MesurePiste::corpsStereo (const float* gauche, const float* droite, int n)
 {
     auto paire = [] (double g, double d) { return _mm_set_pd (d, g); };
