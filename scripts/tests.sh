@@ -18,7 +18,9 @@ etape()
 
 construire()
 {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+  # VEXALUNE_VALIDATEURS_REQUIS=ON (CI) makes absent validators an error; otherwise their tests are skipped.
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DVEXALUNE_VALIDATEURS_REQUIS="${VEXALUNE_VALIDATEURS_REQUIS:-OFF}"
   cmake --build build -j"${jobs}"
 }
 
