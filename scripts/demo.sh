@@ -24,16 +24,17 @@ echo "== The installed bundle in a headless host: identity, buses and parameters
 "$hote" "$HOME/.vst3/Vexalune.vst3" --identite --bus --parametres
 
 echo
+# One channel-strip setting for both renders.
+reglage=(--regler "Low Cut=80" --regler "Bell 1 Freq=110" --regler "Bell 1 Gain=-6" --regler "High Shelf Gain=4"
+         --regler "Comp=On" --regler "Threshold=-30" --regler "Ratio=4" --regler "Pan=-40")
+
 echo "== Channel strip: low cut 80 Hz, bell 1 -6 dB at 110 Hz, high shelf +4 dB, compressor on, pan L 40"
-"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" \
-  --regler "Low Cut=80" --regler "Bell 1 Freq=110" --regler "Bell 1 Gain=-6" --regler "High Shelf Gain=4" \
-  --regler "Comp=On" --regler "Threshold=-30" --regler "Ratio=4" --regler "Pan=-40" \
+"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" "${reglage[@]}" \
   --latence --rendre "$demo/sortie.wav"
 
 echo
-echo "== The same in linear phase: the host is told the latency, the curve is the same"
-"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" \
-  --regler "Low Cut=80" --regler "Bell 1 Freq=110" --regler "Bell 1 Gain=-6" --regler "High Shelf Gain=4" \
+echo "== The same setting in linear phase: the host is told the latency, the curve is the same"
+"$hote" "$HOME/.vst3/Vexalune.vst3" --signal "$demo/entree.wav" "${reglage[@]}" \
   --regler "Phase=Linear Phase" --latence --rendre "$demo/sortie-phase-lineaire.wav"
 
 echo
