@@ -9,6 +9,7 @@ paquets=(
   libxcursor-dev libxcomposite-dev libxext-dev libgl-dev libcurl4-openssl-dev libpng-dev libjpeg-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libebur128-dev
+  clang-14 libclang-rt-14-dev
   fonts-dejavu-core fontconfig-config
   ardour
   xvfb xauth libxtst-dev libglib2.0-bin gsettings-desktop-schemas

@@ -25,6 +25,11 @@ Actions :
   --piste NOM             donne le nom de piste comme un hôte (updateTrackProperties)
   --sauver FICHIER        enregistre l'état que l'hôte garde pour le plug-in
   --charger FICHIER       rend cet état au plug-in
+  --sauver-composant FICHIER
+                          enregistre l'état propre du composant VST3 (IComponent::getState), les
+                          octets qu'un hôte garde dans un projet
+  --charger-composant FICHIER
+                          rend de tels octets au composant (IComponent::setState), puis au contrôleur
   --generer FICHIER.wav   écrit le signal d'entrée (sans plug-in)
   --rendre FICHIER.wav    fait passer le signal par le plug-in, hors temps réel, et donne les niveaux
   --jouer SECONDES        fait tourner le plug-in en temps réel (le signal en boucle), boucle de

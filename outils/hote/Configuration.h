@@ -28,6 +28,8 @@ struct Action
         piste,
         sauver,
         charger,
+        sauverComposant,
+        chargerComposant,
         generer,
         rendre,
         jouer,

@@ -300,6 +300,16 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
             if (! action (Action::Genre::charger, true))
                 return false;
         }
+        else if (option == "--sauver-composant")
+        {
+            if (! action (Action::Genre::sauverComposant, true))
+                return false;
+        }
+        else if (option == "--charger-composant")
+        {
+            if (! action (Action::Genre::chargerComposant, true))
+                return false;
+        }
         else if (option == "--generer")
         {
             if (! action (Action::Genre::generer, true))

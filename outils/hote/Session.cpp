@@ -77,6 +77,8 @@ bool Session::executerAction (const Action& a)
         case Action::Genre::piste: return donnerPiste (a.premier);
         case Action::Genre::sauver: return sauverEtat (fichier (a.premier));
         case Action::Genre::charger: return chargerEtat (fichier (a.premier));
+        case Action::Genre::sauverComposant: return sauverComposant (fichier (a.premier));
+        case Action::Genre::chargerComposant: return chargerComposant (fichier (a.premier));
         case Action::Genre::generer: return generer (fichier (a.premier));
         case Action::Genre::rendre: return rendre (fichier (a.premier));
         case Action::Genre::comparer: return comparer (fichier (a.premier), fichier (a.second));

@@ -51,6 +51,11 @@ private:
     bool donnerPiste (const juce::String& nom);
     bool sauverEtat (const juce::File& fichier);
     bool chargerEtat (const juce::File& fichier);
+    // The component's own state, as a host stores it in a project (IComponent::getState / setState).
+    bool sauverComposant (const juce::File& fichier);
+    bool chargerComposant (const juce::File& fichier);
+    bool ecrireEtat (const juce::File& fichier, const juce::MemoryBlock& etat);
+    bool appliquerEtat (const juce::File& fichier, const juce::MemoryBlock& etat);
     // Rendu.cpp
     bool generer (const juce::File& fichier);
     bool rendre (const juce::File& fichier);

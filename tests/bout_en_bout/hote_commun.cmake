@@ -6,9 +6,14 @@ file(REMOVE_RECURSE "${TRAVAIL}")
 file(MAKE_DIRECTORY "${TRAVAIL}")
 
 # Runs the tool with the given arguments on a network port of its own; stores what it printed.
+# With PILE_KIO set, the tool's main thread, where it loads states, gets that many KiB of stack.
 function(lancer_hote variable)
+  set(commande ${HOTE} ${BUNDLE} --port-reseau libre ${ARGN})
+  if(PILE_KIO)
+    set(commande sh -c "ulimit -s ${PILE_KIO} && exec \"$0\" \"$@\"" ${commande})
+  endif()
   execute_process(
-    COMMAND ${HOTE} ${BUNDLE} --port-reseau libre ${ARGN}
+    COMMAND ${commande}
     WORKING_DIRECTORY "${TRAVAIL}"
     OUTPUT_VARIABLE sortie ERROR_VARIABLE erreurs RESULT_VARIABLE code TIMEOUT 120)
   if(NOT code EQUAL 0)

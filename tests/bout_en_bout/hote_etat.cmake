@@ -78,3 +78,29 @@ textes_courants(tous_apres tous_charges)
 if(NOT tous_charges STREQUAL tous_sauves)
   message(FATAL_ERROR "every-parameter state did not come back:\n${tous_sauves}\n---\n${tous_charges}")
 endif()
+
+# The plug-in's own bytes, as a host stores them: its first build's state with every parameter moved loads
+# every value as this build saved them.
+lancer_hote(premiere --charger-composant ${CORPUS}/etat/etat-premiere-version --parametres)
+textes_courants(premiere textes_premiere)
+if(NOT textes_premiere STREQUAL tous_sauves)
+  message(FATAL_ERROR "the first build's state did not load its values:\n${tous_sauves}\n---\n${textes_premiere}")
+endif()
+
+# Deeply nested elements from a damaged project are refused and leave the settings as they were, also on a
+# 512 KiB stack (where JUCE's recursive reader overflowed on 4000 levels).
+set(choisis --regler "Low Cut=200" --regler "Pan=-30")
+lancer_hote(reference ${choisis} --parametres)
+liste_parametres(reference attendus)
+foreach(pile "" 512)
+  set(PILE_KIO ${pile})
+  foreach(graine imbrication-4000 imbrication-50000)
+    lancer_hote(profond ${choisis} --charger-composant ${CORPUS}/etat/${graine} --parametres)
+    exiger(profond "etat charge: ")
+    liste_parametres(profond lus)
+    if(NOT lus STREQUAL attendus)
+      message(FATAL_ERROR "${graine} (stack ${pile} KiB) changed the settings:\n${attendus}\n---\n${lus}")
+    endif()
+  endforeach()
+endforeach()
+unset(PILE_KIO)

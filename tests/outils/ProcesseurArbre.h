@@ -9,8 +9,9 @@ namespace essai
 class ProcesseurArbre : public juce::AudioProcessor
 {
 public:
-    explicit ProcesseurArbre (juce::AudioProcessorValueTreeState::ParameterLayout disposition)
-        : arbre (*this, nullptr, "ESSAI", std::move (disposition))
+    explicit ProcesseurArbre (juce::AudioProcessorValueTreeState::ParameterLayout disposition,
+                              const juce::Identifier& type = "ESSAI")
+        : arbre (*this, nullptr, type, std::move (disposition))
     {
     }
 

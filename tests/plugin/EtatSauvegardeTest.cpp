@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -100,6 +101,17 @@ juce::MemoryBlock blocFait (const std::string& texte, std::optional<uint32_t> lo
     o.insert (o.end(), texte.begin(), texte.end());
     o.push_back (0);
     return { o.data(), o.size() };
+}
+
+// Elements nested n deep.
+std::string imbrique (int n)
+{
+    std::string t;
+    for (int i = 0; i < n; ++i)
+        t += "<a>";
+    for (int i = 0; i < n; ++i)
+        t += "</a>";
+    return t;
 }
 
 std::string enRacine (const std::string& racine, const std::string& enfants)
@@ -269,6 +281,32 @@ TEST (EtatSauvegarde, blocsFaitsMain)
         { "longueur au-dela des donnees, texte coupe", tronque, false, {} },
         { "xml mal forme", blocFait (enRacine ("VEXALUNE", "<PARAM id=\"volume\" value=\"-6.5\">")), false, {} },
         { "pas du xml", blocFait ("VEXALUNE volume=-6.5"), false, {} },
+        // Texts from outside that JUCE's own readers hang, overflow the stack, read past the end or abort on.
+        { "instruction de traitement dans la racine", blocFait ("<VEXALUNE><?x?>a</VEXALUNE>"), false, {} },
+        { "cinquante mille niveaux", blocFait (imbrique (50000)), false, {} },
+        { "octet 0xEF seul", blocFait ("<X>\xEF"), false, {} },
+        { "attribut base64 garde comme texte",
+          blocFait ("<VEXALUNE><PARAM base64:x=\"-1.\"/></VEXALUNE>"),
+          true,
+          {},
+          { "PARAM/" } },
+        { "exposants demesures",
+          blocFait (enRacine ("VEXALUNE",
+                              "<PARAM id=\"volume\" value=\"1e9999999999\"/><PARAM id=\"compSeuil\" "
+                              "value=\"1e-9999999999\"/><PARAM id=\"compRatio\" value=\"2e-99999999999\"/>"
+                              "<PARAM id=\"compGain\" value=\"5e0000000000001\"/><PARAM id=\"cloche1Seuil\" "
+                              "value=\"-0e99999999999\"/><PARAM id=\"compMix\" value=\"-7E+12345678901\"/>")),
+          true,
+          { { "compSeuil", 0.0f },
+            { "compRatio", 1.0f },
+            { "compGain", 24.0f },
+            { "cloche1Seuil", 0.0f },
+            { "compMix", 100.0f } } },
+        // Duplicated attributes make the text ill-formed XML: the block goes, not one of the two values.
+        { "value en double",
+          blocFait (enRacine ("VEXALUNE", "<PARAM id=\"volume\" value=\"-6\" value=\"3\"/>")),
+          false,
+          {} },
     };
 
     for (const auto& k : cas)
@@ -361,4 +399,62 @@ TEST (EtatSauvegarde, leBlocPorteLesValeursVivantes)
                                    "value=\"12.0\"/><PARAM id=\"pan\" value=\"0.0\"/><PARAM id=\"compRelache\" "
                                    "value=\"123.0\"/>"))
         << texte;
+}
+
+// States the plug-in wrote, a fresh instance's and one of its first build with every parameter moved, load
+// into a fresh instance every value as written: the next save gives back the same bytes.
+TEST (EtatSauvegarde, etatsDejaEcrits)
+{
+    for (const char* nom : { "etat-neuf", "etat-premiere-version" })
+    {
+        SCOPED_TRACE (nom);
+        juce::MemoryBlock bloc;
+        ASSERT_TRUE (juce::File (VEXALUNE_CORPUS).getChildFile ("etat").getChildFile (nom).loadFileAsData (bloc));
+        VexaluneProcessor p;
+        charger (p, bloc);
+        EXPECT_EQ (sauver (p), bloc);
+        if (juce::String (nom) == "etat-premiere-version")
+        {
+            for (auto [id, v] : valeurs (p))
+                EXPECT_NE (v, defaut (p, id)) << id;
+        }
+    }
+}
+
+// On a thread with a 512 KB stack, half of what some hosts give their loading threads: deep nesting is
+// refused without recursing, a text that JUCE's reader never finishes is refused at once, and a whole state
+// still loads.
+TEST (EtatSauvegarde, chargementSurUnePetitePile)
+{
+    struct FilChargement : juce::Thread
+    {
+        std::function<void()> travail;
+        explicit FilChargement (std::function<void()> t) : Thread ("chargement", 512 * 1024), travail (std::move (t)) {}
+        void run() override { travail(); }
+    };
+    const auto surPetitePile = [] (std::function<void()> travail)
+    {
+        FilChargement fil (std::move (travail));
+        ASSERT_TRUE (fil.startThread());
+        ASSERT_TRUE (fil.waitForThreadToExit (120000)); // only a guard against a hang
+    };
+
+    VexaluneProcessor p;
+    eloignerDesDefauts (p);
+    const auto avant = valeurs (p);
+    surPetitePile (
+        [&]
+        {
+            for (int niveaux : { 4000, 50000 })
+                charger (p, blocFait (imbrique (niveaux)));
+            charger (p, blocFait ("<VEXALUNE><?x?>a</VEXALUNE>"));
+        });
+    EXPECT_EQ (valeurs (p), avant);
+
+    VexaluneProcessor neuf;
+    const auto defauts = valeurs (neuf);
+    const auto bloc = sauver (neuf);
+    surPetitePile ([&] { charger (p, bloc); });
+    for (auto [id, v] : valeurs (p))
+        EXPECT_FLOAT_EQ (v, defauts.at (id)) << id;
 }

@@ -45,3 +45,22 @@ endfunction()
 textes_courants(sauveWindows textesSauves)
 textes_courants(chargeLinux textesCharges)
 exiger_egal("value texts after the round trip" "${textesSauves}" "${textesCharges}")
+
+# The plug-in's own bytes, as a host stores them (copied here: the Windows tool takes paths relative to
+# its working folder). The first build's state loads on Windows as on Linux, and deeply nested elements
+# from a damaged project leave the Windows instance as it was.
+file(COPY ${CORPUS}/etat/etat-premiere-version ${CORPUS}/etat/imbrication-50000 DESTINATION ${TRAVAIL})
+lancer_hote(linux --charger-composant etat-premiere-version --parametres)
+lancer_hote_windows(windows --charger-composant etat-premiere-version --parametres)
+liste_parametres(linux premiereLinux)
+liste_parametres(windows premiereWindows)
+exiger_egal("the first build's state" "${premiereLinux}" "${premiereWindows}")
+
+lancer_hote_windows(reference --regler "Pan=-30" --parametres)
+lancer_hote_windows(profond --regler "Pan=-30" --charger-composant imbrication-50000 --parametres)
+liste_parametres(reference attendus)
+liste_parametres(profond lus)
+exiger(attendus "\"Pan\" | \"\" | defaut 0.5000 \"C\" | courant 0.3500 \"L 30\"")
+if(NOT lus STREQUAL attendus)
+  message(FATAL_ERROR "a deeply nested state changed the Windows settings:\n${attendus}\n---\n${lus}")
+endif()

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Fuzz targets: each runs one reader of outside bytes in process on one input and aborts when an invariant
+// breaks. The libFuzzer executables (fuzz/CMakeLists.txt) and the unit tests' corpus replay call them.
+namespace vexalune::fuzz
+{
+// Saved state: a load into the plug-in's parameters, then the checks of a sound load.
+int cibleEtat (const uint8_t* donnees, size_t taille);
+} // namespace vexalune::fuzz

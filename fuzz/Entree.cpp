@@ -1,0 +1,16 @@
+// libFuzzer's entry, calling the target that VEXALUNE_CIBLE names.
+#include "fuzz/Cibles.h"
+
+#include <juce_events/juce_events.h>
+
+extern "C" int LLVMFuzzerInitialize (int*, char***)
+{
+    // This thread is JUCE's message thread: the parameter trees start timers.
+    juce::MessageManager::getInstance();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* donnees, size_t taille)
+{
+    return vexalune::fuzz::VEXALUNE_CIBLE (donnees, taille);
+}
