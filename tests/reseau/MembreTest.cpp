@@ -1,5 +1,6 @@
 #include "OutilsReseau.h"
 
+#include "outils/CompteurAllocations.h"
 #include "outils/MargeTemps.h"
 #include "reseau/Chef.h"
 #include "reseau/Json.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 using namespace morvell::reseau;
 using essai::attendre;
@@ -157,6 +159,43 @@ TEST_F (MembreEssai, reglerParValeurNormaliseeOuReelle)
         { "brut", "gain", -1.8446744e19f }, { "valeur", "fin", 1.0f },
     };
     EXPECT_EQ (reglages, attendus);
+}
+
+// A frame is read on its connection's reader thread and only the setting that it carries reaches the
+// message thread: what the message thread does for a setting is the same for a frame of a few bytes and
+// for one of about 1 MiB whose list holds 150000 strings, counted in allocations and releases there.
+TEST_F (MembreEssai, filDeMessagesSansLeCoutDeLaTrame)
+{
+    demarrerChef();
+    creerMembre();
+    membre->startThread();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+    reglages.reserve (8);
+
+    const std::string petite = R"({"type": "regler", "parametre": "gain", "brut": -3.5})";
+    std::string grande = R"({"type": "regler", "parametre": "gain", "brut": -3.5, "parametres": ["ab")";
+    for (int i = 1; i < 150000; ++i)
+        grande += R"(, "ab")";
+    grande += "]}";
+    ASSERT_LE (grande.size(), (size_t) ConnexionReseau::tailleMaxCharge);
+
+    const auto travail = [&] (const std::string& json)
+    {
+        const auto avant = reglages.size();
+        envoyerAuMembre (json);
+        essai::SurveillanceAllocations s;
+        EXPECT_TRUE (attendre ([&] { return reglages.size() > avant; }));
+        return std::make_pair (s.nombre(), s.liberations());
+    };
+    travail (petite);
+    const auto [allocationsPetite, liberationsPetite] = travail (petite);
+    const auto [allocationsGrande, liberationsGrande] = travail (grande);
+    std::cout << "[ thread   ] message thread per setting: " << allocationsPetite << " allocations, "
+              << liberationsPetite << " releases from a short frame; " << allocationsGrande << ", " << liberationsGrande
+              << " from a 1 MiB frame\n";
+    EXPECT_LE (allocationsGrande, allocationsPetite + 10);
+    EXPECT_LE (liberationsGrande, liberationsPetite + 10);
+    EXPECT_EQ (reglages.back(), (Reglage { "brut", "gain", -3.5f }));
 }
 
 // The list is polled every 250 ms but sent only when its text changes.
