@@ -1,6 +1,8 @@
 // End to end: the built bundle runs in the host tool at real-time pace while a leader in this test listens.
 #include "HoteEnFond.h"
 
+#include "outils/MargeTemps.h"
+
 #include "dsp/IdsParametres.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/Json.h"
@@ -148,14 +150,13 @@ TEST (BoutEnBout, nomDePisteEtReglageDuMeneur)
 TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
 {
     // A 1 kHz sine at -20 dBFS on both channels reads -20 LUFS. The transport stops at 4 s:
-    // reports come about every 300 ms until about a second after that, then stop.
+    // reports come about every 300 ms until about a second after that, then stop for the last 3 s.
     ChefEssai chef;
     const int port = portPourChef (chef);
     ASSERT_GT (port, 0);
     HoteEnFond hote ({ "--port-reseau", juce::String (port), "--transport", "lecture", "--signal", "sinus:1000:-20",
                        "--jouer", "7", "--arret-a", "4" });
     ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
-    const double finMs = juce::Time::getMillisecondCounterHiRes();
 
     const auto mesures = chef.parType ("mesures");
     ASSERT_GE (mesures.size(), 8u) << hote.texte();
@@ -165,14 +166,20 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
         ecarts.push_back (mesures[i].instantMs - mesures[i - 1].instantMs);
     std::sort (ecarts.begin(), ecarts.end());
     const double median = ecarts[ecarts.size() / 2];
-    EXPECT_GT (median, 280.0);
-    EXPECT_LT (median, 380.0);
-
-    // Reports span about 4 s of playing plus up to one second; the last of the 7 s is silent.
-    const double duree = mesures.back().instantMs - mesures.front().instantMs;
-    EXPECT_GT (duree, 3300.0);
-    EXPECT_LT (duree, 5600.0);
-    EXPECT_GT (finMs - mesures.back().instantMs, 1200.0);
+    // Once the transport stops no more audio is analysed, so the last reports carry the same "secondes";
+    // sent every 300 ms for less than a second, they are four at most, however busy the machine.
+    size_t apresArret = 0;
+    for (auto m = mesures.rbegin(); m != mesures.rend() && m->message["secondes"] == mesures.back().message["secondes"];
+         ++m)
+        ++apresArret;
+    std::cout << "[ reports  ] " << mesures.size() << " reports, median interval " << median << " ms, " << apresArret
+              << " after the audio stopped\n";
+    // The period itself is tested against a clock of the test's own (FilMesureHorloge): here, never much
+    // sooner, and later only when the machine is too busy to keep up.
+    EXPECT_GT (median, 150.0);
+    EXPECT_LT (median, essai::limiteVivacite (300.0));
+    EXPECT_GE (apresArret, 1u);
+    EXPECT_LE (apresArret, 4u);
 
     int valides = 0;
     for (const auto& m : mesures)
@@ -277,10 +284,11 @@ TEST (BoutEnBout, squatteurMuetPuisMeneur)
 
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     HoteEnFond hote ({ "--port-reseau", juce::String (base), "--signal", "silence", "--jouer", "6" });
-    ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, 15000)) << hote.texte();
+    // Within the squatter's two seconds to greet, and the host's start.
+    ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, (int) essai::limiteVivacite (2500.0)))
+        << hote.texte();
     const double delai = chef.parType ("bonjour").front().instantMs - debut;
     std::cout << "[ squatter ] announcement reached the leader " << delai << " ms after the host started\n";
-    EXPECT_LT (delai, 8000.0);
 
     auto intrus = squatteur->accepter (1000);
     ASSERT_NE (intrus, nullptr);

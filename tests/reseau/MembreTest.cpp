@@ -268,7 +268,10 @@ TEST_F (MembreEssai, destructionPendantUneTentative)
     juce::Thread::sleep (50);
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     membre.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0 * essai::margeTemps);
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ destroy  ] member destroyed in " << duree << " ms\n";
+    // Short of the 3000 ms after which its thread would have been killed.
+    EXPECT_LT (duree, 2500.0);
 }
 
 // Something that accepts on the first port and never greets as the leader does, even when it talks:
@@ -286,10 +289,11 @@ TEST_F (MembreEssai, pairQuiNeSaluePasEcarte)
     auto pair = intrus.accepter();
     ASSERT_NE (pair, nullptr);
     pair->ecrireTrame (R"({"type": "regler", "parametre": "gain", "brut": 1})");
-    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+    ASSERT_TRUE (
+        attendre ([&] { return fiche() != nullptr; }, (int) (Membre::delaiAccueilMs + essai::limiteVivacite (500.0))));
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ squatter ] the leader on the next port heard from the member after " << duree << " ms\n";
     EXPECT_GE (duree, Membre::delaiAccueilMs);
-    EXPECT_LT (duree, Membre::delaiAccueilMs + 1500.0);
     EXPECT_EQ (fiche()->piste, "Secret");
     EXPECT_TRUE (reglages.empty());
     // Dropped without a byte.
@@ -311,7 +315,10 @@ TEST_F (MembreEssai, connexionASoiMemeRefusee)
 
     ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
     EXPECT_EQ (forcees, 1);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 1000.0); // no wait for a greeting from itself
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ self     ] the leader heard from the member after " << duree << " ms\n";
+    // Waiting for a greeting from itself would have taken delaiAccueilMs more.
+    EXPECT_LT (duree, Membre::delaiAccueilMs);
     // A leader started later can take the first port.
     essai::EcouteBrute plusTard (base);
     EXPECT_TRUE (plusTard.ouverte());
