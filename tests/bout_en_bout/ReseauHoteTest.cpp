@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -191,30 +192,83 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
     EXPECT_GT (valides, 0);
 }
 
-// A leader that floods the member with legal frames of about 1 MiB as fast as it can: settings padded to
-// the limit, reports the member does not read, settings carrying 100000 keys. The host's memory stays
-// low, its message thread keeps answering, and the connection stays in step.
-TEST (BoutEnBout, inondationParLeMeneur)
+namespace
+{
+// A raw leader on a free port.
+std::unique_ptr<essai::EcouteBrute> meneurBrut()
 {
     std::unique_ptr<essai::EcouteBrute> meneur;
     for (int fois = 0; fois < 50 && (meneur == nullptr || ! meneur->ouverte()); ++fois)
         meneur = std::make_unique<essai::EcouteBrute> (portAuHasard());
-    ASSERT_TRUE (meneur->ouverte());
+    return meneur;
+}
 
-    HoteEnFond hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", "10" });
-    ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
-    // The instance that the host made to scan the bundle may have come and gone first.
-    std::unique_ptr<essai::SocketBrut> pair;
-    for (int fois = 0; fois < 5 && pair == nullptr; ++fois)
+// The connection of the instance that greets the leader back. The instance that the host made to scan the
+// bundle may have come and gone first.
+std::unique_ptr<essai::SocketBrut> pairAccueilli (essai::EcouteBrute& meneur)
+{
+    for (int fois = 0; fois < 5; ++fois)
     {
-        auto candidat = meneur->accepter();
+        auto candidat = meneur.accepter();
         if (candidat == nullptr)
             break;
         candidat->ecrireTrame (R"({"type": "bienvenue"})");
         if (candidat->attendreType ("bonjour", 3000)["type"].toString() == "bonjour")
-            pair = std::move (candidat);
+            return candidat;
     }
+    return nullptr;
+}
+
+// Reads and drops what the member sends until told to stop.
+std::thread vidange (essai::SocketBrut& pair, const std::atomic<bool>& arreter)
+{
+    return std::thread (
+        [&pair, &arreter]
+        {
+            char tampon[65536];
+            while (! arreter)
+            {
+                pollfd p { pair.fd, POLLIN, 0 };
+                if (::poll (&p, 1, 50) > 0 && ::recv (pair.fd, tampon, sizeof (tampon), 0) <= 0)
+                    break;
+            }
+        });
+}
+
+// A report carrying 4095 names never seen before.
+std::string nomsInedits (int numero)
+{
+    std::string texte = R"({"type": "mesures")";
+    char nom[40];
+    for (int i = 1; i < 4096; ++i)
+    {
+        std::snprintf (nom, sizeof (nom), ",\"n%08x-%04x\":0", numero, i);
+        texte += nom;
+    }
+    return texte + "}";
+}
+} // namespace
+
+// A leader floods the member with legal frames as fast as it takes them: settings padded to 1 MiB, reports
+// of 1 MiB that the member does not read, settings carrying 100000 keys, and reports of 4095 names never
+// seen before. A second host runs beside it with a leader that sends nothing. The flooded host's peak
+// memory stays within 10 MiB of the other's, its message thread keeps answering, and the connection stays
+// in step. VEXALUNE_DUREE_INONDATION sets the flood's length in seconds (5 by default).
+TEST (BoutEnBout, inondationParLeMeneur)
+{
+    const double secondes =
+        std::max (5.0, juce::SystemStats::getEnvironmentVariable ("VEXALUNE_DUREE_INONDATION", {}).getDoubleValue());
+    const auto meneur = meneurBrut(), meneurCalme = meneurBrut();
+    ASSERT_TRUE (meneur != nullptr && meneur->ouverte() && meneurCalme != nullptr && meneurCalme->ouverte());
+
+    const auto jouer = juce::String (secondes + 5.0);
+    HoteEnFond hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", jouer });
+    HoteEnFond calme ({ "--port-reseau", juce::String (meneurCalme->port), "--signal", "silence", "--jouer", jouer });
+    for (auto* h : { &hote, &calme })
+        ASSERT_TRUE (attendre ([&] { return h->texte().contains ("jouer: debut"); }, 20000)) << h->texte();
+    const auto pair = pairAccueilli (*meneur), pairCalme = pairAccueilli (*meneurCalme);
     ASSERT_NE (pair, nullptr) << hote.texte();
+    ASSERT_NE (pairCalme, nullptr) << calme.texte();
 
     constexpr size_t tailleMax = ConnexionReseau::tailleMaxCharge;
     auto reglage = std::string (R"({"type": "regler", "parametre": "volume", "brut": 6.0})");
@@ -225,43 +279,44 @@ TEST (BoutEnBout, inondationParLeMeneur)
         cles += ",\"" + juce::String::toHexString (i).toStdString() + "\":0";
     const std::string trames[] = { essai::trame (reglage), essai::trame (rapport), essai::trame (cles + "}") };
 
-    // One thread writes as fast as the member takes; another reads and drops what the member sends.
+    // One thread writes as fast as the member takes; two others read and drop what the members send.
     std::atomic<bool> arreter { false };
-    std::atomic<int> ecrites { 0 };
+    std::atomic<int> ecrites { 0 }, inedites { 0 };
     std::thread inondation (
         [&]
         {
-            for (int i = 0; ! arreter && pair->ecrire (trames[i % 3]); ++i)
-                ++ecrites;
-        });
-    std::thread vidange (
-        [&]
-        {
-            char tampon[65536];
-            while (! arreter)
+            for (int i = 0; ! arreter; ++i)
             {
-                pollfd p { pair->fd, POLLIN, 0 };
-                if (::poll (&p, 1, 50) > 0 && ::recv (pair->fd, tampon, sizeof (tampon), 0) <= 0)
+                const bool nouveaux = i % 4 == 3;
+                if (! pair->ecrire (nouveaux ? essai::trame (nomsInedits (inedites++)) : trames[i % 4]))
                     break;
+                ++ecrites;
             }
         });
-    attendre ([] { return false; }, 5000);
+    auto vidangeInondee = vidange (*pair, arreter), vidangeCalme = vidange (*pairCalme, arreter);
+    attendre ([] { return false; }, (int) (secondes * 1000.0));
     arreter = true;
     inondation.join();
-    vidange.join();
+    vidangeInondee.join();
+    vidangeCalme.join();
     pair->ecrireTrame (R"({"type": "regler", "parametre": "pan", "brut": 25})");
 
-    ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
+    const int limite = (int) essai::limiteVivacite (2000.0);
+    ASSERT_TRUE (attendre ([&] { return ! hote.enCours() && ! calme.enCours(); }, limite)) << hote.texte();
     const auto texte = hote.texte();
-    const double memoire = nombreApres (texte, "memoire: crete ");
+    const double memoire = nombreApres (texte, "memoire: crete "),
+                 memoireCalme = nombreApres (calme.texte(), "memoire: crete ");
     const double tour = nombreApres (texte, "boucle de messages: plus long tour ");
-    std::cout << "[ flood    ] " << ecrites << " frames in 5 s; host: peak memory " << memoire
-              << " MiB, longest message-loop turn " << tour << " ms of processor time\n";
+    std::cout << "[ flood    ] " << ecrites << " frames in " << secondes << " s (" << inedites
+              << " of new names); host: peak memory " << memoire << " MiB (" << memoireCalme
+              << " MiB without the flood), longest message-loop turn " << tour << " ms of processor time\n";
     EXPECT_GE (ecrites, 50);
-    EXPECT_GT (memoire, 0.0) << texte.getLastCharacters (2000);
-    EXPECT_LT (memoire, 300.0);
+    EXPECT_GT (memoireCalme, 0.0) << calme.texte().getLastCharacters (2000);
+    EXPECT_LT (memoire - memoireCalme, 10.0) << texte.getLastCharacters (2000);
+    // The host's own message thread: the plug-in's messages run on a thread of its own while no editor is
+    // open, so this only shows that the host was not held up.
     EXPECT_GE (tour, 0.0);
-    EXPECT_LT (tour, 50.0);
+    EXPECT_LT (tour, essai::limiteVivacite (5.0));
     EXPECT_TRUE (texte.contains ("\"Pan\" = 0.6250")) << texte.getLastCharacters (2000);
 }
 
