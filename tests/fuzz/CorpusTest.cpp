@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace
@@ -16,6 +17,12 @@ struct Corpus
     int (*cible) (const uint8_t*, size_t);
     const char* dossier;
 };
+
+// Named by its name in test listings.
+void PrintTo (const Corpus& c, std::ostream* sortie)
+{
+    *sortie << c.nom;
+}
 
 const Corpus corpus[] = {
     { "json", vexalune::fuzz::cibleJson, VEXALUNE_CORPUS_FUZZ "/json" },
