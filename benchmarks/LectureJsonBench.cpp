@@ -54,5 +54,5 @@ void lectureTrame (benchmark::State& etat)
 } // namespace
 
 // 0 an ordinary setting; 1 a setting padded to 1 MiB; 2 a 1 MiB string; 3 100000 keys (refused);
-// 4 4000 different keys in one object (accepted); 5 half a million numbers.
+// 4 4000 different keys in one object that no message names (read and dropped); 5 half a million numbers.
 BENCHMARK (lectureTrame)->DenseRange (0, 5)->Unit (benchmark::kMillisecond);

@@ -1,4 +1,4 @@
-// libFuzzer's entry, calling the target that VEXALUNE_CIBLE names.
+// libFuzzer's entry: the target chosen by VEXALUNE_FUZZ_CIBLE (fuzz/CMakeLists.txt).
 #include "fuzz/Cibles.h"
 
 #include <juce_events/juce_events.h>
@@ -12,5 +12,5 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* donnees, size_t taille)
 {
-    return vexalune::fuzz::VEXALUNE_CIBLE (donnees, taille);
+    return vexalune::fuzz::VEXALUNE_FUZZ_CIBLE (donnees, taille);
 }

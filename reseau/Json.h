@@ -10,10 +10,9 @@ namespace morvell::reseau
 {
 using PaireJson = std::pair<juce::String, juce::var>;
 
-// Deepest nesting of arrays and objects that a payload may carry (JUCE's parser recurses without limit).
+// Deepest nesting of arrays and objects that a payload may carry.
 constexpr int profondeurMaxJson = 32;
-// Most object members that a payload may carry in all: JUCE's parser takes time growing with the square
-// of an object's member count, and pools every new key for the whole process.
+// Most object members that a payload may carry in all, kept or dropped.
 constexpr int membresMaxJson = 4096;
 
 // A new object whose members keep the order of the pairs.
@@ -28,7 +27,9 @@ juce::MemoryBlock jsonVersBloc (const juce::var& message);
 
 // The payload parsed as JSON; void when it is not valid UTF-8, holds a NUL byte, nests deeper than
 // profondeurMaxJson, holds more than membresMaxJson object members or is not a JSON object or array.
-// Numbers of any length are read as the values they stand for (beyond double's range, as infinities).
-// Costs up to a few hundred milliseconds on a megabyte: call it off the message thread.
+// Numbers of any length are read as the values they stand for (beyond double's range, as infinities or
+// zeros). Object members whose names are not in clesReseau (Messages.h) are dropped: a name from outside
+// never becomes a juce::Identifier, which JUCE would keep for the whole process. Costs milliseconds on a
+// megabyte: call it off the message thread.
 juce::var blocVersJson (const juce::MemoryBlock& charge);
 } // namespace morvell::reseau

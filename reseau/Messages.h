@@ -7,6 +7,30 @@
 // The messages of the instance network, keys in the order in which they are written.
 namespace morvell::reseau
 {
+// Every member name that the messages below carry, the parameter list's items included. A received
+// message keeps these members only (blocVersJson).
+inline constexpr const char* clesReseau[] = { "type",
+                                              "id",
+                                              "plugin",
+                                              "role",
+                                              "version",
+                                              "piste",
+                                              "logiciel",
+                                              "parametres",
+                                              "nom",
+                                              "valeur",
+                                              "brut",
+                                              "texte",
+                                              "pas",
+                                              "parametre",
+                                              "lufs",
+                                              "crete",
+                                              "bandes",
+                                              "secondes",
+                                              "reduction",
+                                              "reductionCrete",
+                                              "clochesAppliquees" };
+
 // Member to leader.
 juce::var messageBonjour (const juce::String& id, const juce::String& plugin, const juce::String& role,
                           const juce::String& version, const juce::String& piste, const juce::String& logiciel,

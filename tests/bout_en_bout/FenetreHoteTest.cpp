@@ -124,8 +124,9 @@ TEST_P (FenetreTheme, ecranMontreLaCourbeEtLeSpectreQuiBouge)
     // Noise fills the spectrum up to about -45 dB and flickers; a 1.5 kHz sine stands as a peak to the
     // top of the scale in its column only. The EQ is neutral: the curve is the flat 0 dB line.
     const auto& t = GetParam();
-    Execution e ({ "--theme", t.nom, "--signal", "bruit:-20+sinus:1500:-12", "--fenetre", "3", "--capture-a",
-                   "2:@a.png", "--capture-a", "2.4:@b.png" });
+    // The grabs far enough apart that a busy machine, which may run both late, still runs them apart.
+    Execution e ({ "--theme", t.nom, "--signal", "bruit:-20+sinus:1500:-12", "--fenetre", "4", "--capture-a",
+                   "2:@a.png", "--capture-a", "3.6:@b.png" });
     ASSERT_TRUE (e.termine && e.code == 0) << e.texte;
     EXPECT_TRUE (e.texte.contains ("fenetre 1: ouverte en")) << e.texte;
     EXPECT_TRUE (e.texte.contains ("| vue 1040x776 |")) << e.texte;
@@ -170,7 +171,8 @@ TEST (Fenetre, vingtOuverturesSansFuiteNiChangementDeTaille)
 {
     // Each opening tries a smaller and a larger window; each closing happens while the audio runs.
     constexpr int ouvertures = 20;
-    Execution e ({ "--signal", "bruit:-20", "--ouvertures", juce::String (ouvertures), "--fenetre", "0.6", "--taille-a",
+    // Each opening lasts long enough that a busy machine, which may run its events late, still runs them all.
+    Execution e ({ "--signal", "bruit:-20", "--ouvertures", juce::String (ouvertures), "--fenetre", "1", "--taille-a",
                    "0.2:800x600", "--taille-a", "0.35:1400x1000" });
     ASSERT_TRUE (e.termine && e.code == 0) << e.texte;
     EXPECT_TRUE (e.texte.contains ("erreurs X 0\n")) << e.texte;
@@ -202,8 +204,9 @@ TEST (Fenetre, clicDansLaFenetreAtteintLePlugin)
 {
     // The pointer moves over the window, then a click on "Linear Phase" in the header: the host hears the
     // change with its gesture, and the new latency; the two mode pills trade their looks.
-    Execution e ({ "--signal", "bruit:-30", "--fenetre", "2", "--souris-a", "0.5:500,300", "--capture-a",
-                   "0.8:@avant.png", "--clic-a", "1:962,30", "--capture-a", "1.8:@apres.png" });
+    // The second grab well after the click, for a busy machine that may run both late.
+    Execution e ({ "--signal", "bruit:-30", "--fenetre", "3", "--souris-a", "0.5:500,300", "--capture-a",
+                   "0.8:@avant.png", "--clic-a", "1:962,30", "--capture-a", "2.6:@apres.png" });
     ASSERT_TRUE (e.termine && e.code == 0) << e.texte;
 
     // A point inside each pill's left cap, clear of its text: "Zero Latency" at x 772, "Linear Phase" at 902.

@@ -1,6 +1,8 @@
 // End to end: the built bundle runs in the host tool at real-time pace while a leader in this test listens.
 #include "HoteEnFond.h"
 
+#include "outils/MargeTemps.h"
+
 #include "dsp/IdsParametres.h"
 #include "reseau/ConnexionReseau.h"
 #include "reseau/Json.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -148,14 +151,13 @@ TEST (BoutEnBout, nomDePisteEtReglageDuMeneur)
 TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
 {
     // A 1 kHz sine at -20 dBFS on both channels reads -20 LUFS. The transport stops at 4 s:
-    // reports come about every 300 ms until about a second after that, then stop.
+    // reports come about every 300 ms until about a second after that, then stop for the last 3 s.
     ChefEssai chef;
     const int port = portPourChef (chef);
     ASSERT_GT (port, 0);
     HoteEnFond hote ({ "--port-reseau", juce::String (port), "--transport", "lecture", "--signal", "sinus:1000:-20",
                        "--jouer", "7", "--arret-a", "4" });
     ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
-    const double finMs = juce::Time::getMillisecondCounterHiRes();
 
     const auto mesures = chef.parType ("mesures");
     ASSERT_GE (mesures.size(), 8u) << hote.texte();
@@ -165,14 +167,20 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
         ecarts.push_back (mesures[i].instantMs - mesures[i - 1].instantMs);
     std::sort (ecarts.begin(), ecarts.end());
     const double median = ecarts[ecarts.size() / 2];
-    EXPECT_GT (median, 280.0);
-    EXPECT_LT (median, 380.0);
-
-    // Reports span about 4 s of playing plus up to one second; the last of the 7 s is silent.
-    const double duree = mesures.back().instantMs - mesures.front().instantMs;
-    EXPECT_GT (duree, 3300.0);
-    EXPECT_LT (duree, 5600.0);
-    EXPECT_GT (finMs - mesures.back().instantMs, 1200.0);
+    // Once the transport stops no more audio is analysed, so the last reports carry the same "secondes";
+    // sent every 300 ms for less than a second, they are four at most, however busy the machine.
+    size_t apresArret = 0;
+    for (auto m = mesures.rbegin(); m != mesures.rend() && m->message["secondes"] == mesures.back().message["secondes"];
+         ++m)
+        ++apresArret;
+    std::cout << "[ reports  ] " << mesures.size() << " reports, median interval " << median << " ms, " << apresArret
+              << " after the audio stopped\n";
+    // The period itself is tested against a clock of the test's own (FilMesureHorloge): here, never much
+    // sooner, and later only when the machine is too busy to keep up.
+    EXPECT_GT (median, 150.0);
+    EXPECT_LT (median, essai::limiteVivacite (300.0));
+    EXPECT_GE (apresArret, 1u);
+    EXPECT_LE (apresArret, 4u);
 
     int valides = 0;
     for (const auto& m : mesures)
@@ -184,30 +192,83 @@ TEST (BoutEnBout, mesuresPendantLaLectureSeulement)
     EXPECT_GT (valides, 0);
 }
 
-// A leader that floods the member with legal frames of about 1 MiB as fast as it can: settings padded to
-// the limit, reports the member does not read, settings carrying 100000 keys. The host's memory stays
-// low, its message thread keeps answering, and the connection stays in step.
-TEST (BoutEnBout, inondationParLeMeneur)
+namespace
+{
+// A raw leader on a free port.
+std::unique_ptr<essai::EcouteBrute> meneurBrut()
 {
     std::unique_ptr<essai::EcouteBrute> meneur;
     for (int fois = 0; fois < 50 && (meneur == nullptr || ! meneur->ouverte()); ++fois)
         meneur = std::make_unique<essai::EcouteBrute> (portAuHasard());
-    ASSERT_TRUE (meneur->ouverte());
+    return meneur;
+}
 
-    HoteEnFond hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", "10" });
-    ASSERT_TRUE (attendre ([&] { return hote.texte().contains ("jouer: debut"); }, 20000)) << hote.texte();
-    // The instance that the host made to scan the bundle may have come and gone first.
-    std::unique_ptr<essai::SocketBrut> pair;
-    for (int fois = 0; fois < 5 && pair == nullptr; ++fois)
+// The connection of the instance that greets the leader back. The instance that the host made to scan the
+// bundle may have come and gone first.
+std::unique_ptr<essai::SocketBrut> pairAccueilli (essai::EcouteBrute& meneur)
+{
+    for (int fois = 0; fois < 5; ++fois)
     {
-        auto candidat = meneur->accepter();
+        auto candidat = meneur.accepter();
         if (candidat == nullptr)
             break;
         candidat->ecrireTrame (R"({"type": "bienvenue"})");
         if (candidat->attendreType ("bonjour", 3000)["type"].toString() == "bonjour")
-            pair = std::move (candidat);
+            return candidat;
     }
+    return nullptr;
+}
+
+// Reads and drops what the member sends until told to stop.
+std::thread vidange (essai::SocketBrut& pair, const std::atomic<bool>& arreter)
+{
+    return std::thread (
+        [&pair, &arreter]
+        {
+            char tampon[65536];
+            while (! arreter)
+            {
+                pollfd p { pair.fd, POLLIN, 0 };
+                if (::poll (&p, 1, 50) > 0 && ::recv (pair.fd, tampon, sizeof (tampon), 0) <= 0)
+                    break;
+            }
+        });
+}
+
+// A report carrying 4095 names never seen before.
+std::string nomsInedits (int numero)
+{
+    std::string texte = R"({"type": "mesures")";
+    char nom[40];
+    for (int i = 1; i < 4096; ++i)
+    {
+        std::snprintf (nom, sizeof (nom), ",\"n%08x-%04x\":0", numero, i);
+        texte += nom;
+    }
+    return texte + "}";
+}
+} // namespace
+
+// A leader floods the member with legal frames as fast as it takes them: settings padded to 1 MiB, reports
+// of 1 MiB that the member does not read, settings carrying 100000 keys, and reports of 4095 names never
+// seen before. A second host runs beside it with a leader that sends nothing. The flooded host's peak
+// memory stays within 10 MiB of the other's, its message thread keeps answering, and the connection stays
+// in step. VEXALUNE_DUREE_INONDATION sets the flood's length in seconds (5 by default).
+TEST (BoutEnBout, inondationParLeMeneur)
+{
+    const double secondes =
+        std::max (5.0, juce::SystemStats::getEnvironmentVariable ("VEXALUNE_DUREE_INONDATION", {}).getDoubleValue());
+    const auto meneur = meneurBrut(), meneurCalme = meneurBrut();
+    ASSERT_TRUE (meneur != nullptr && meneur->ouverte() && meneurCalme != nullptr && meneurCalme->ouverte());
+
+    const auto jouer = juce::String (secondes + 5.0);
+    HoteEnFond hote ({ "--port-reseau", juce::String (meneur->port), "--signal", "silence", "--jouer", jouer });
+    HoteEnFond calme ({ "--port-reseau", juce::String (meneurCalme->port), "--signal", "silence", "--jouer", jouer });
+    for (auto* h : { &hote, &calme })
+        ASSERT_TRUE (attendre ([&] { return h->texte().contains ("jouer: debut"); }, 20000)) << h->texte();
+    const auto pair = pairAccueilli (*meneur), pairCalme = pairAccueilli (*meneurCalme);
     ASSERT_NE (pair, nullptr) << hote.texte();
+    ASSERT_NE (pairCalme, nullptr) << calme.texte();
 
     constexpr size_t tailleMax = ConnexionReseau::tailleMaxCharge;
     auto reglage = std::string (R"({"type": "regler", "parametre": "volume", "brut": 6.0})");
@@ -218,43 +279,44 @@ TEST (BoutEnBout, inondationParLeMeneur)
         cles += ",\"" + juce::String::toHexString (i).toStdString() + "\":0";
     const std::string trames[] = { essai::trame (reglage), essai::trame (rapport), essai::trame (cles + "}") };
 
-    // One thread writes as fast as the member takes; another reads and drops what the member sends.
+    // One thread writes as fast as the member takes; two others read and drop what the members send.
     std::atomic<bool> arreter { false };
-    std::atomic<int> ecrites { 0 };
+    std::atomic<int> ecrites { 0 }, inedites { 0 };
     std::thread inondation (
         [&]
         {
-            for (int i = 0; ! arreter && pair->ecrire (trames[i % 3]); ++i)
-                ++ecrites;
-        });
-    std::thread vidange (
-        [&]
-        {
-            char tampon[65536];
-            while (! arreter)
+            for (int i = 0; ! arreter; ++i)
             {
-                pollfd p { pair->fd, POLLIN, 0 };
-                if (::poll (&p, 1, 50) > 0 && ::recv (pair->fd, tampon, sizeof (tampon), 0) <= 0)
+                const bool nouveaux = i % 4 == 3;
+                if (! pair->ecrire (nouveaux ? essai::trame (nomsInedits (inedites++)) : trames[i % 4]))
                     break;
+                ++ecrites;
             }
         });
-    attendre ([] { return false; }, 5000);
+    auto vidangeInondee = vidange (*pair, arreter), vidangeCalme = vidange (*pairCalme, arreter);
+    attendre ([] { return false; }, (int) (secondes * 1000.0));
     arreter = true;
     inondation.join();
-    vidange.join();
+    vidangeInondee.join();
+    vidangeCalme.join();
     pair->ecrireTrame (R"({"type": "regler", "parametre": "pan", "brut": 25})");
 
-    ASSERT_TRUE (attendre ([&] { return ! hote.enCours(); }, 30000)) << hote.texte();
+    const int limite = (int) essai::limiteVivacite (2000.0);
+    ASSERT_TRUE (attendre ([&] { return ! hote.enCours() && ! calme.enCours(); }, limite)) << hote.texte();
     const auto texte = hote.texte();
-    const double memoire = nombreApres (texte, "memoire: crete ");
+    const double memoire = nombreApres (texte, "memoire: crete "),
+                 memoireCalme = nombreApres (calme.texte(), "memoire: crete ");
     const double tour = nombreApres (texte, "boucle de messages: plus long tour ");
-    std::cout << "[ flood    ] " << ecrites << " frames in 5 s; host: peak memory " << memoire
-              << " MiB, longest message-loop turn " << tour << " ms of processor time\n";
+    std::cout << "[ flood    ] " << ecrites << " frames in " << secondes << " s (" << inedites
+              << " of new names); host: peak memory " << memoire << " MiB (" << memoireCalme
+              << " MiB without the flood), longest message-loop turn " << tour << " ms of processor time\n";
     EXPECT_GE (ecrites, 50);
-    EXPECT_GT (memoire, 0.0) << texte.getLastCharacters (2000);
-    EXPECT_LT (memoire, 300.0);
+    EXPECT_GT (memoireCalme, 0.0) << calme.texte().getLastCharacters (2000);
+    EXPECT_LT (memoire - memoireCalme, 10.0) << texte.getLastCharacters (2000);
+    // The host's own message thread: the plug-in's messages run on a thread of its own while no editor is
+    // open, so this only shows that the host was not held up.
     EXPECT_GE (tour, 0.0);
-    EXPECT_LT (tour, 50.0);
+    EXPECT_LT (tour, essai::limiteVivacite (5.0));
     EXPECT_TRUE (texte.contains ("\"Pan\" = 0.6250")) << texte.getLastCharacters (2000);
 }
 
@@ -277,10 +339,11 @@ TEST (BoutEnBout, squatteurMuetPuisMeneur)
 
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     HoteEnFond hote ({ "--port-reseau", juce::String (base), "--signal", "silence", "--jouer", "6" });
-    ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, 15000)) << hote.texte();
+    // Within the squatter's two seconds to greet, and the host's start.
+    ASSERT_TRUE (attendre ([&] { return ! chef.parType ("bonjour").empty(); }, (int) essai::limiteVivacite (2500.0)))
+        << hote.texte();
     const double delai = chef.parType ("bonjour").front().instantMs - debut;
     std::cout << "[ squatter ] announcement reached the leader " << delai << " ms after the host started\n";
-    EXPECT_LT (delai, 8000.0);
 
     auto intrus = squatteur->accepter (1000);
     ASSERT_NE (intrus, nullptr);

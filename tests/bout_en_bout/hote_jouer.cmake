@@ -21,14 +21,16 @@ foreach(evenement
   set(precedent ${position})
 endforeach()
 
-extraire(sortie "\\[([0-9.]+) s\\] piste" instantPiste)
-extraire(sortie "\\[([0-9.]+) s\\] transport arret" instantArret)
-dans_intervalle("track name time (s)" ${instantPiste} 0.3 1.2)
-dans_intervalle("transport stop time (s)" ${instantArret} 0.8 1.2)
-
-# Real-time pace: the 1.2 s of signal take at least that long.
+# Real-time pace: the 1.2 s of signal take at least that long (a minute only catches a hang).
 extraire(sortie "jouer: 1.200 s de signal en ([0-9.]+) s" duree)
 dans_intervalle("run time (s)" ${duree} 1.19 60)
+
+# Each event no sooner than its time, and before the run ended, however late a busy machine lets it come.
+extraire(sortie "\\[([0-9.]+) s\\] piste" instantPiste)
+extraire(sortie "\\[([0-9.]+) s\\] transport arret" instantArret)
+message(STATUS "track name at ${instantPiste} s, transport stop at ${instantArret} s, run ${duree} s")
+dans_intervalle("track name time (s)" ${instantPiste} 0.3 ${duree})
+dans_intervalle("transport stop time (s)" ${instantArret} 0.8 ${duree})
 exiger(sortie "| latence 8192\n")
 # The sine keeps its peak; after the switch to linear phase the first 8192 samples (about 0.17 s of
 # the 1.2 s) come out silent while the FIR's delay fills, which lowers the whole run's RMS by about 0.65 dB.

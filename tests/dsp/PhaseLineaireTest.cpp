@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <complex>
+#include <iostream>
 #include <limits>
 
 using vexalune::PhaseLineaire;
@@ -391,12 +392,14 @@ TEST (PhaseLineaire, unChangementAtteintLaSortie)
     for (int debut = 0; debut < n + 4096; debut += 512)
         bloc();
 
-    // At real-time pace the change must reach the output well within half a second.
+    // At real-time pace the change reaches the output within a fraction of a second.
     const auto debutMs = juce::Time::getMillisecondCounterHiRes();
-    while (bloc() > 0.5f * (1.0f + attendu) && juce::Time::getMillisecondCounterHiRes() < debutMs + 5000.0)
+    const auto limiteMs = essai::limiteVivacite (500.0);
+    while (bloc() > 0.5f * (1.0f + attendu) && juce::Time::getMillisecondCounterHiRes() < debutMs + limiteMs)
         juce::Thread::sleep (10);
     const auto delaiMs = juce::Time::getMillisecondCounterHiRes() - debutMs;
-    EXPECT_LT (delaiMs, 500.0 * essai::margeTemps);
+    std::cout << "[ change   ] reached the output after " << delaiMs << " ms\n";
+    EXPECT_LT (delaiMs, limiteMs);
 
     float crete = 0.0f;
     for (int i = 0; i < 40; ++i) // past the convolution's cross-fade

@@ -8,11 +8,18 @@ namespace
 {
 thread_local bool surveille = false;
 thread_local int compte = 0;
+thread_local int liberes = 0;
 
 inline void noter() noexcept
 {
     if (surveille)
         ++compte;
+}
+
+inline void noterLiberation (void* p) noexcept
+{
+    if (surveille && p != nullptr)
+        ++liberes;
 }
 
 void* allouer (std::size_t n)
@@ -62,34 +69,42 @@ void* operator new[] (std::size_t n, std::align_val_t a)
 }
 void operator delete (void* p) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete[] (void* p) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete (void* p, std::size_t) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete[] (void* p, std::size_t) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete (void* p, std::align_val_t) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete[] (void* p, std::align_val_t) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete (void* p, std::size_t, std::align_val_t) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept
 {
+    noterLiberation (p);
     std::free (p);
 }
 
@@ -116,6 +131,12 @@ extern "C"
         noter();
         return __libc_realloc (p, n);
     }
+    void __libc_free (void*);
+    void free (void* p)
+    {
+        noterLiberation (p);
+        __libc_free (p);
+    }
 }
 constexpr bool cCompte = true;
 #else
@@ -127,6 +148,7 @@ namespace essai
 SurveillanceAllocations::SurveillanceAllocations() : precedent (surveille)
 {
     compte = 0;
+    liberes = 0;
     surveille = true;
 }
 
@@ -138,6 +160,11 @@ SurveillanceAllocations::~SurveillanceAllocations()
 int SurveillanceAllocations::nombre() const
 {
     return compte;
+}
+
+int SurveillanceAllocations::liberations() const
+{
+    return liberes;
 }
 
 bool allocateurCCompte()

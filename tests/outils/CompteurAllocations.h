@@ -1,7 +1,8 @@
 #pragma once
 
-// Counts heap allocations (operator new and, on glibc, the C allocator) made by the calling thread
-// while a SurveillanceAllocations is alive. The test binary's global allocator goes through it.
+// Counts heap allocations and releases (operator new and delete and, on glibc, the C allocator) made by
+// the calling thread while a SurveillanceAllocations is alive. The test binary's global allocator goes
+// through it.
 namespace essai
 {
 class SurveillanceAllocations
@@ -10,6 +11,7 @@ public:
     SurveillanceAllocations();
     ~SurveillanceAllocations();
     int nombre() const;
+    int liberations() const;
 
 private:
     bool precedent;

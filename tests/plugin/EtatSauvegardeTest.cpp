@@ -409,7 +409,7 @@ TEST (EtatSauvegarde, etatsDejaEcrits)
     {
         SCOPED_TRACE (nom);
         juce::MemoryBlock bloc;
-        ASSERT_TRUE (juce::File (VEXALUNE_CORPUS).getChildFile ("etat").getChildFile (nom).loadFileAsData (bloc));
+        ASSERT_TRUE (juce::File (VEXALUNE_CORPUS_FUZZ).getChildFile ("etat").getChildFile (nom).loadFileAsData (bloc));
         VexaluneProcessor p;
         charger (p, bloc);
         EXPECT_EQ (sauver (p), bloc);

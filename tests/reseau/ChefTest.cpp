@@ -45,13 +45,16 @@ TEST (Chef, accueilFichesEtNumeros)
     EXPECT_EQ (a->lire (bienvenue.size()), bienvenue);
 
     // A first message of any type numbers the member; "bonjour" later fills in its texts.
+    const auto avant = juce::Time::getMillisecondCounter();
     a->ecrireTrame (R"({"type": "mesures", "lufs": -14.5})");
     ASSERT_TRUE (attendre ([&] { return chef.fiches.size() == 1; }));
     const auto& fa = chef.fiches.begin()->second;
     EXPECT_EQ (fa.index, 1);
     EXPECT_TRUE (fa.id.isEmpty());
     EXPECT_EQ ((double) fa.dernierMessage["lufs"], -14.5);
-    EXPECT_LE (juce::Time::getMillisecondCounter() - fa.derniereActivite, 5000u);
+    // Stamped when the message came.
+    EXPECT_LE (avant, fa.derniereActivite);
+    EXPECT_LE (fa.derniereActivite, juce::Time::getMillisecondCounter());
 
     auto b = essai::SocketBrut::connecter (chef.getBoundPort());
     EXPECT_EQ (b->lire (bienvenue.size()), bienvenue);

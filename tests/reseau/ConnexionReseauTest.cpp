@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <iostream>
 #include <limits>
 #include <thread>
 
@@ -137,13 +138,14 @@ TEST (ConnexionReseau, envoiBorneQuandLePairNeLitPlus)
         const auto debut = juce::Time::getMillisecondCounterHiRes();
         const bool ok = c.sendMessage (gros);
         const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
-        EXPECT_LT (duree, 1800.0 * essai::margeTemps);
+        EXPECT_LT (duree, essai::limiteVivacite (ConnexionReseau::delaiEnvoiMs));
         if (! ok)
         {
             dureeEchec = duree;
             break;
         }
     }
+    std::cout << "[ send     ] " << envois << " sends taken, the next given up after " << dureeEchec << " ms\n";
     EXPECT_LT (envois, 64);
     EXPECT_GE (dureeEchec, 900.0);
     EXPECT_FALSE (c.isConnected());
@@ -199,8 +201,9 @@ TEST (ConnexionReseau, connexionBorneeParSonDelai)
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     EXPECT_FALSE (c.connectToSocket ("127.0.0.1", ecoute.port, 250));
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ connect  ] attempt given up after " << duree << " ms\n";
     EXPECT_GE (duree, 200.0);
-    EXPECT_LT (duree, 1000.0 * essai::margeTemps);
+    EXPECT_LT (duree, essai::limiteVivacite (250.0));
 }
 
 // Counts the frames that its reader has taken off the socket.

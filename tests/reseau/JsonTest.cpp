@@ -1,9 +1,14 @@
+#include "OutilsReseau.h"
+
 #include "reseau/Json.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <limits>
 #include <random>
 #include <string>
@@ -161,6 +166,17 @@ TEST (Json, lectureRefuseLesChargesDangereuses)
                                                + "]" },
         { "moins sans chiffre", R"({"type": "x", "a": -x99999999999999999999})" },
         { "moins puis point", R"({"type": "x", "a": -.99999999999999999999})" },
+        // A second exponent after a number is not part of it (nor of anything else).
+        { "deux exposants", "[0e-100e-9999999999]" },
+        { "exposant sans chiffre", R"({"type": "x", "brut": 1e})" },
+        { "nom vide", R"({"type": "x", "": 1})" },
+        { "nom entre apostrophes", R"({'type': "x"})" },
+        { "\\u0000", R"({"type": "a\u0000b"})" },
+        { "demi-paire seule", R"({"type": "\ud834"})" },
+        { "demi-paire basse seule", R"({"type": "\udd1e"})" },
+        { "demi-paire puis autre chose", R"({"type": "\ud834\u0041"})" },
+        { "\\u coupe", R"({"type": "\u12"})" },
+        { "chaine non fermee", R"({"type": "x)" },
     };
     for (const auto& [nom, texte] : refus)
         EXPECT_TRUE (depuis (texte).isVoid()) << nom;
@@ -173,6 +189,74 @@ TEST (Json, lectureRefuseLesChargesDangereuses)
     EXPECT_EQ (depuis ("{\"type\": \"" + crochets + "\\\"" + crochets + "\"}")["type"].toString(),
                juce::String (crochets + "\"" + crochets));
     EXPECT_EQ (depuis ("{\"t\": '" + crochets + "', \"type\": \"y\"}")["type"].toString(), "y");
+}
+
+// Strings read as JUCE reads them: either quote, its escapes (a pair of \u escapes making one character
+// outside the BMP), any other escaped character standing for itself, raw control characters kept.
+TEST (Json, chainesEtEchappements)
+{
+    const std::pair<std::string, std::string> cas[] = {
+        { R"("a\"b")", "a\"b" },
+        { R"('a\'b"c')", "a'b\"c" },
+        { R"("\\\/\b\f\n\r\t\a")", "\\/\b\f\n\r\t\a" },
+        { R"("\u00e9t\u00C9")", "\xc3\xa9t\xc3\x89" },
+        { R"("\u20ac")", "\xe2\x82\xac" },
+        { R"("\ud834\udd1e")", "\xf0\x9d\x84\x9e" }, // musical G clef
+        { R"("\q\%")", "q%" },
+        { "\"\xc3\xa9\t\x01\"", "\xc3\xa9\t\x01" },
+    };
+    for (const auto& [json, attendu] : cas)
+        EXPECT_EQ (depuis (R"({"piste": )" + json + "}")["piste"].toString(),
+                   juce::String::fromUTF8 (attendu.data(), (int) attendu.size()))
+            << json;
+}
+
+// Only the members that the network's messages name are kept, at every depth; any other is read (its
+// syntax still counts) and dropped, so that no name from outside becomes a juce::Identifier. A duplicate
+// keeps the last value, at the place of the first.
+TEST (Json, seulsLesMembresDuReseauSontGardes)
+{
+    const auto v =
+        depuis (R"({"type": "parametres", "inconnu": {"type": 1}, "parametres": [{"id": "a", "x": [1, {"y": 2}], )"
+                R"("nom": "A"}, {"zz": null}], "brut": 1, "Type": "casse", "brut": 2})");
+    EXPECT_EQ (texteJson (v), R"({"type": "parametres", "parametres": [{"id": "a", "nom": "A"}, {}], "brut": 2})");
+    EXPECT_TRUE (depuis (R"({"type": "x", "inconnu": [1, }"})").isVoid());
+
+    // As many members as a payload may carry, none of them known but one.
+    std::string cles = R"({"type": "x")";
+    for (int i = 1; i < morvell::reseau::membresMaxJson; ++i)
+        cles += ",\"k" + std::to_string (i) + "\": [" + std::to_string (i) + "]";
+    EXPECT_EQ (texteJson (depuis (cles + "}")), R"({"type": "x"})");
+}
+
+// Frames of names never seen before, one after another, as a hostile leader could send them for as long
+// as it likes: whatever a frame costs goes with it. Were the names kept for the process (as JUCE keeps
+// every identifier), these 128 frames would hold on to more than 20 MiB.
+TEST (Json, nomsJamaisVusNeRestentPasEnMemoire)
+{
+    const auto prefixe = juce::String::toHexString (juce::Random::getSystemRandom().nextInt64());
+    const auto trame = [&] (int numero)
+    {
+        std::string texte = R"({"type": "mesures")";
+        char nom[64];
+        for (int i = 1; i < morvell::reseau::membresMaxJson; ++i)
+        {
+            std::snprintf (nom, sizeof (nom), ",\"%s-%06x-%04x\": 0", prefixe.toRawUTF8(), numero, i);
+            texte += nom;
+        }
+        return texte + "}";
+    };
+
+    ASSERT_EQ (depuis (trame (0))["type"].toString(), "mesures");
+    const double avant = essai::memoireTenueMo();
+    double plusHaut = avant;
+    for (int numero = 1; numero <= 128; ++numero)
+    {
+        ASSERT_EQ (depuis (trame (numero))["type"].toString(), "mesures");
+        plusHaut = std::max (plusHaut, essai::memoireTenueMo());
+    }
+    std::cout << "[ names    ] 128 frames of 4095 new names: memory held +" << plusHaut - avant << " MiB\n";
+    EXPECT_LT (plusHaut - avant, 4.0);
 }
 
 // JUCE's parser adds up an integer's digits in 64 bits and an exponent's in 32 before anything else, which
@@ -202,22 +286,25 @@ TEST (Json, nombresDeToutesLongueurs)
     };
     for (const auto& [texte, attendu] : cas)
     {
-        const auto v = depuis (R"({"a": [)" + texte + R"(, ")" + texte + R"("]})")["a"];
+        const auto v = depuis (R"({"brut": [)" + texte + R"(, ")" + texte + R"("]})")["brut"];
         ASSERT_EQ (v.size(), 2) << texte;
         EXPECT_TRUE (v[0].isDouble() || v[0].isInt64() || v[0].isInt()) << texte;
         EXPECT_EQ ((double) v[0], attendu) << texte;
         EXPECT_EQ (v[1].toString(), juce::String (texte)) << texte; // the same text inside a string is untouched
     }
     // One that fits stays an integer.
-    EXPECT_TRUE (depuis (R"({"a": 9223372036854775807})")["a"].isInt64());
+    EXPECT_TRUE (depuis (R"({"brut": 9223372036854775807})")["brut"].isInt64());
+    EXPECT_TRUE (depuis (R"({"brut": 2147483647})")["brut"].isInt());
+    // As JUCE reads them: a number after a minus sign and blanks, leading zeros, a point without decimals.
+    EXPECT_EQ ((double) depuis ("{\"brut\": -\n\t 007.e1}")["brut"], -70.0);
 }
 
 TEST (Json, allerRetour)
 {
     const auto nom = juce::String::fromUTF8 ("Ch\xc5\x93urs \"lead\" \xc3\xa0 gauche\n");
-    const auto message = objetJson ({ { "type", "piste" }, { "piste", nom }, { "n", 0.25 } });
+    const auto message = objetJson ({ { "type", "piste" }, { "piste", nom }, { "valeur", 0.25 } });
     const auto relu = blocVersJson (jsonVersBloc (message));
     EXPECT_EQ (relu["type"].toString(), "piste");
     EXPECT_EQ (relu["piste"].toString(), nom);
-    EXPECT_EQ ((double) relu["n"], 0.25);
+    EXPECT_EQ ((double) relu["valeur"], 0.25);
 }

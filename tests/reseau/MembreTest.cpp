@@ -1,5 +1,6 @@
 #include "OutilsReseau.h"
 
+#include "outils/CompteurAllocations.h"
 #include "outils/MargeTemps.h"
 #include "reseau/Chef.h"
 #include "reseau/Json.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 
 using namespace morvell::reseau;
 using essai::attendre;
@@ -159,6 +161,43 @@ TEST_F (MembreEssai, reglerParValeurNormaliseeOuReelle)
     EXPECT_EQ (reglages, attendus);
 }
 
+// A frame is read on its connection's reader thread and only the setting that it carries reaches the
+// message thread: what the message thread does for a setting is the same for a frame of a few bytes and
+// for one of about 1 MiB whose list holds 150000 strings, counted in allocations and releases there.
+TEST_F (MembreEssai, filDeMessagesSansLeCoutDeLaTrame)
+{
+    demarrerChef();
+    creerMembre();
+    membre->startThread();
+    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+    reglages.reserve (8);
+
+    const std::string petite = R"({"type": "regler", "parametre": "gain", "brut": -3.5})";
+    std::string grande = R"({"type": "regler", "parametre": "gain", "brut": -3.5, "parametres": ["ab")";
+    for (int i = 1; i < 150000; ++i)
+        grande += R"(, "ab")";
+    grande += "]}";
+    ASSERT_LE (grande.size(), (size_t) ConnexionReseau::tailleMaxCharge);
+
+    const auto travail = [&] (const std::string& json)
+    {
+        const auto avant = reglages.size();
+        envoyerAuMembre (json);
+        essai::SurveillanceAllocations s;
+        EXPECT_TRUE (attendre ([&] { return reglages.size() > avant; }));
+        return std::make_pair (s.nombre(), s.liberations());
+    };
+    travail (petite);
+    const auto [allocationsPetite, liberationsPetite] = travail (petite);
+    const auto [allocationsGrande, liberationsGrande] = travail (grande);
+    std::cout << "[ thread   ] message thread per setting: " << allocationsPetite << " allocations, "
+              << liberationsPetite << " releases from a short frame; " << allocationsGrande << ", " << liberationsGrande
+              << " from a 1 MiB frame\n";
+    EXPECT_LE (allocationsGrande, allocationsPetite + 10);
+    EXPECT_LE (liberationsGrande, liberationsPetite + 10);
+    EXPECT_EQ (reglages.back(), (Reglage { "brut", "gain", -3.5f }));
+}
+
 // The list is polled every 250 ms but sent only when its text changes.
 TEST_F (MembreEssai, parametresSeulementQuandLaListeChange)
 {
@@ -229,7 +268,10 @@ TEST_F (MembreEssai, destructionPendantUneTentative)
     juce::Thread::sleep (50);
     const auto debut = juce::Time::getMillisecondCounterHiRes();
     membre.reset();
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 600.0 * essai::margeTemps);
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ destroy  ] member destroyed in " << duree << " ms\n";
+    // Short of the 3000 ms after which its thread would have been killed.
+    EXPECT_LT (duree, 2500.0);
 }
 
 // Something that accepts on the first port and never greets as the leader does, even when it talks:
@@ -247,10 +289,11 @@ TEST_F (MembreEssai, pairQuiNeSaluePasEcarte)
     auto pair = intrus.accepter();
     ASSERT_NE (pair, nullptr);
     pair->ecrireTrame (R"({"type": "regler", "parametre": "gain", "brut": 1})");
-    ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
+    ASSERT_TRUE (
+        attendre ([&] { return fiche() != nullptr; }, (int) (Membre::delaiAccueilMs + essai::limiteVivacite (500.0))));
     const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ squatter ] the leader on the next port heard from the member after " << duree << " ms\n";
     EXPECT_GE (duree, Membre::delaiAccueilMs);
-    EXPECT_LT (duree, Membre::delaiAccueilMs + 1500.0);
     EXPECT_EQ (fiche()->piste, "Secret");
     EXPECT_TRUE (reglages.empty());
     // Dropped without a byte.
@@ -272,7 +315,10 @@ TEST_F (MembreEssai, connexionASoiMemeRefusee)
 
     ASSERT_TRUE (attendre ([&] { return fiche() != nullptr; }));
     EXPECT_EQ (forcees, 1);
-    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - debut, 1000.0); // no wait for a greeting from itself
+    const auto duree = juce::Time::getMillisecondCounterHiRes() - debut;
+    std::cout << "[ self     ] the leader heard from the member after " << duree << " ms\n";
+    // Waiting for a greeting from itself would have taken delaiAccueilMs more.
+    EXPECT_LT (duree, Membre::delaiAccueilMs);
     // A leader started later can take the first port.
     essai::EcouteBrute plusTard (base);
     EXPECT_TRUE (plusTard.ouverte());

@@ -58,7 +58,11 @@ TEST (Messages, catalogue)
         { messageReglerBrut ("volume", -3.5), R"({"type": "regler", "parametre": "volume", "brut": -3.5})" },
     };
     for (const auto& [message, attendu] : cas)
+    {
         EXPECT_EQ (texte (message), attendu);
+        // Read back, every member arrives: the reader keeps all that the messages carry.
+        EXPECT_EQ (texte (blocVersJson (jsonVersBloc (message))), attendu);
+    }
 }
 
 TEST (Messages, trameDeBienvenue)

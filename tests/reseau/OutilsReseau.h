@@ -2,6 +2,8 @@
 
 // Test helpers for the instance network: waiting with the message loop live, and raw sockets that
 // play a peer byte by byte.
+#include "outils/MargeTemps.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -12,7 +14,7 @@
 namespace essai
 {
 // Runs the message loop until the condition holds or the delay has passed; returns the condition.
-bool attendre (const std::function<bool()>& condition, int delaiMs = 5000);
+bool attendre (const std::function<bool()>& condition, int delaiMs = (int) (5000 * margeTemps));
 // The same, giving the longest single turn of the loop in this thread's processor time: how much work the
 // message thread did at once, whatever else the machine was doing meanwhile.
 bool attendreEnMesurant (const std::function<bool()>& condition, int delaiMs, double& plusLongTourMs);
@@ -32,13 +34,13 @@ public:
     bool ecrire (const std::string& octets);
     bool ecrireTrame (const std::string& charge);
     // Exactly n bytes, or nothing when the peer closed or the delay passed (message loop kept live).
-    std::optional<std::string> lire (size_t n, int delaiMs = 5000);
+    std::optional<std::string> lire (size_t n, int delaiMs = (int) (5000 * margeTemps));
     // The next frame's payload parsed as JSON; void when the connection ended or the delay passed.
-    juce::var lireMessage (int delaiMs = 5000);
+    juce::var lireMessage (int delaiMs = (int) (5000 * margeTemps));
     // Reads frames until one of this type comes.
-    juce::var attendreType (const juce::String& type, int delaiMs = 5000);
+    juce::var attendreType (const juce::String& type, int delaiMs = (int) (5000 * margeTemps));
     // True once the peer has closed (anything it still sends is read and dropped).
-    bool attendreFermeture (int delaiMs = 5000);
+    bool attendreFermeture (int delaiMs = (int) (5000 * margeTemps));
     void fermer();
 
     int fd;
@@ -54,7 +56,7 @@ public:
     ~EcouteBrute();
 
     bool ouverte() const { return fd >= 0; }
-    std::unique_ptr<SocketBrut> accepter (int delaiMs = 5000);
+    std::unique_ptr<SocketBrut> accepter (int delaiMs = (int) (5000 * margeTemps));
 
     int fd = -1;
     int port = -1;

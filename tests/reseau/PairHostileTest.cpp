@@ -204,9 +204,12 @@ TEST_F (PairHostile, chefQuiNeLitPlus)
     fini = true;
     hote.join();
 
+    std::cout << "[ stalled  ] longest send " << plusLong << " ms, longest track-name report " << attentePiste
+              << " ms\n";
     EXPECT_GE (plusLong, 900.0);
-    EXPECT_LT (plusLong, 1800.0 * essai::margeTemps);
-    EXPECT_LT (attentePiste.load(), 1800.0 * essai::margeTemps);
+    const auto limite = essai::limiteVivacite (morvell::reseau::ConnexionReseau::delaiEnvoiMs);
+    EXPECT_LT (plusLong, limite);
+    EXPECT_LT (attentePiste.load(), limite);
     reconnecter();
 }
 
@@ -251,8 +254,11 @@ TEST_F (PairHostile, inondationDeTramesMaximales)
 
     std::cout << "[ flood    ] " << trames << " frames in 3 s, longest message-loop turn " << plusLongTour
               << " ms of processor time, memory +" << memoireMax - memoireAvant << " MiB\n";
-    EXPECT_GE (trames, 6);          // each kind twice at least, even in a sanitizer build
-    EXPECT_LT (plusLongTour, 50.0); // a loop turn lasts 2 ms when the thread is free; a sanitizer build is slower
+    EXPECT_GE (trames, 6); // each kind twice at least, even in a sanitizer build
+    // About 2 ms of processor time when the thread is free; a busy kernel's interrupts and a hypervisor's
+    // stolen time count to whichever thread they interrupt, so only a runaway is caught here (the work
+    // itself is counted by MembreEssai.filDeMessagesSansLeCoutDeLaTrame).
+    EXPECT_LT (plusLongTour, essai::limiteVivacite (2.0));
     EXPECT_LT (memoireMax - memoireAvant, 200.0);
     ASSERT_TRUE (marquer());
     EXPECT_EQ (processeur->apvts.getRawParameterValue (vexalune::ids::volume)->load(), 6.0f);
