@@ -13,7 +13,6 @@ paquets=(
   fonts-dejavu-core fontconfig-config
   ardour
   xvfb xauth libxtst-dev libglib2.0-bin gsettings-desktop-schemas
-  clang-14 libclang-rt-14-dev
 )
 
 manquants=()
