@@ -34,14 +34,39 @@ void VexaluneEditor::Ecran::paint (juce::Graphics& g)
 {
     const auto& p = *vexalune::palette;
     const float w = (float) getWidth(), h = (float) getHeight();
-    g.setGradientFill (
-        juce::ColourGradient (p[CouleurPalette::ecranHaut], 0.0f, 0.0f, p[CouleurPalette::ecranBas], 0.0f, h, false));
+    if (paletteDesFonds != &p || hauteurDesFonds != getHeight())
+    {
+        fondEcran = juce::FillType (juce::ColourGradient (p[CouleurPalette::ecranHaut], 0.0f, 0.0f,
+                                                          p[CouleurPalette::ecranBas], 0.0f, h, false));
+        fondSpectre = vexalune::remplissageSpectre (p, h);
+        paletteDesFonds = &p;
+        hauteurDesFonds = getHeight();
+    }
+
+    // The corners outside the rounded background show the editor's own background.
+    g.fillAll (p[CouleurPalette::fond]);
+    g.setFillType (fondEcran);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
     dessinerGrille (g, p);
-    vexalune::dessinerSpectre (g, spectreAffiche, w, h, p);
-    dessinerCourbes (g, p);
+    if (! spectreAffiche.empty())
+    {
+        g.setFillType (fondSpectre);
+        g.fillPath (chemin);
+    }
+
+    g.setColour (vexalune::avecAlpha (p[CouleurPalette::accent], 0.1f));
+    g.fillPath (courbes.remplissage);
+    if (! courbes.tirets.isEmpty())
+    {
+        g.setColour (vexalune::avecAlpha (p[CouleurPalette::accentVif], 0.5f));
+        g.fillPath (courbes.tirets);
+    }
+    g.setColour (p[CouleurPalette::accentVif]);
+    g.fillPath (courbes.trait);
+
     dessinerPoignees (g, p);
-    dessinerStatut (g, p);
+    if (g.clipRegionIntersects (vexalune::zoneStatut (getWidth())))
+        dessinerStatut (g, p);
 }
 
 void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::Palette& p) const
@@ -56,9 +81,11 @@ void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::P
             g.setColour (p[CouleurPalette::grille]);
             g.drawVerticalLine ((int) x, 0.0f, h);
         }
+        const juce::Rectangle<float> boite (x + 3.0f, h - 16.0f, 40.0f, 14.0f);
+        if (! g.clipRegionIntersects (boite.getSmallestIntegerContainer()))
+            continue;
         g.setColour (p[CouleurPalette::texteGrille]);
-        g.drawText (vexalune::libelleFrequence (f), juce::Rectangle<float> (x + 3.0f, h - 16.0f, 40.0f, 14.0f),
-                    juce::Justification::left, true);
+        g.drawText (vexalune::libelleFrequence (f), boite, juce::Justification::left, true);
     }
     for (int db : { -12, -6, 0, 6, 12 })
     {
@@ -68,61 +95,23 @@ void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::P
             g.setColour (p[db == 0 ? CouleurPalette::ligneZero : CouleurPalette::grille]);
             g.drawHorizontalLine ((int) y, 0.0f, w);
         }
+        const juce::Rectangle<float> boite (w - 34.0f, y - 14.0f, 30.0f, 13.0f);
+        if (! g.clipRegionIntersects (boite.getSmallestIntegerContainer()))
+            continue;
         g.setColour (p[CouleurPalette::texteGrille]);
-        g.drawText (vexalune::libelleGain (db), juce::Rectangle<float> (w - 34.0f, y - 14.0f, 30.0f, 13.0f),
-                    juce::Justification::right, true);
+        g.drawText (vexalune::libelleGain (db), boite, juce::Justification::right, true);
     }
-}
-
-void VexaluneEditor::Ecran::dessinerCourbes (juce::Graphics& g, const vexalune::Palette& p) const
-{
-    auto reglages = processeur.lireReglagesEQ();
-    reglages.volume = 0.0f;
-    auto vivant = reglages;
-    bool dynamique = false;
-    for (size_t b = 0; b < reglages.cloches.size(); ++b)
-    {
-        if (reglages.cloches[b].dynamique)
-        {
-            dynamique = true;
-            vivant.cloches[b].gain = processeur.gainsDynamiques[b].load();
-        }
-    }
-
-    const double fs = frequenceAffichee();
-    const float w = (float) getWidth(), y0 = vexalune::yDeGain (0.0, (float) getHeight());
-    const auto courbe = courbeReponse (vivant, fs);
-
-    auto remplie = courbe;
-    remplie.lineTo (w, y0);
-    remplie.lineTo (0.0f, y0);
-    remplie.closeSubPath();
-    g.setColour (vexalune::avecAlpha (p[CouleurPalette::accent], 0.1f));
-    g.fillPath (remplie);
-
-    if (dynamique)
-    {
-        const float motif[] = { 5.0f, 4.0f };
-        g.setColour (vexalune::avecAlpha (p[CouleurPalette::accentVif], 0.5f));
-        pointiller (g, courbeReponse (reglages, fs), 1.4f, motif, 2);
-    }
-
-    g.setColour (p[CouleurPalette::accentVif]);
-    g.strokePath (courbe, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune::Palette& p) const
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    auto& arbre = processeur.apvts;
     for (int k = 0; k < vexalune::nombreBandes; ++k)
     {
-        const auto& b = ligne (k);
-        const float f = vexalune::lireValeurBrute (arbre, b.idFreq);
-        const bool neutre = vexalune::coupureInactive (b, f)
-                            || (b.idGain != nullptr && std::abs (vexalune::lireValeurBrute (arbre, b.idGain)) < 0.05f);
-        const auto pos = vexalune::positionPoignee (arbre, b, w, h);
-        const bool choisie = k == bandeChoisie;
+        const auto& poignee = poignees[(size_t) k];
+        if (! g.clipRegionIntersects (vexalune::zonePoignee (poignee)))
+            continue;
+        const auto pos = poignee.centre;
+        const bool choisie = poignee.choisie, neutre = poignee.neutre;
         const float s = choisie ? 24.0f : 20.0f, demi = s / 2.0f;
         const juce::Rectangle<float> boite (pos.x - demi, pos.y - demi, s, s);
 
@@ -132,10 +121,9 @@ void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune:
             g.fillEllipse (pos.x - 18.0f, pos.y - 18.0f, 36.0f, 36.0f);
         }
 
-        if (vexalune::estDynamique (arbre, b))
+        if (poignee.dynamique)
         {
-            const float vif = k >= 2 && k <= 4 ? processeur.gainsDynamiques[(size_t) (k - 2)].load() : 0.0f;
-            const float yv = vexalune::yDeGain (juce::jlimit (-18.0f, 18.0f, vif), h);
+            const float yv = poignee.yVif;
             if (std::abs (yv - pos.y) > demi)
             {
                 juce::Path trait;
@@ -168,7 +156,7 @@ void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune:
             g.drawEllipse (boite, 1.4f);
         }
 
-        const auto etiquette = juce::String::fromUTF8 (b.etiquette);
+        const auto etiquette = juce::String::fromUTF8 (ligne (k).etiquette);
         g.setColour (neutre ? p[CouleurPalette::texteSecondaire] : juce::Colours::white);
         g.setFont (vexalune::policeSans (etiquette.length() >= 2 ? 9.5f : 11.0f, juce::Font::bold));
         g.drawText (etiquette, boite, juce::Justification::centred, false);
@@ -177,20 +165,9 @@ void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune:
 
 void VexaluneEditor::Ecran::dessinerStatut (juce::Graphics& g, const vexalune::Palette& p) const
 {
-    auto& autoReglage = processeur.autoReglage;
-    juce::String message;
-    {
-        const std::lock_guard<std::mutex> verrou (autoReglage.verrou);
-        message = autoReglage.message;
-    }
-    const bool relie = processeur.membre.relie.load();
-    const auto bilan = message.isEmpty() ? processeur.lireMesures() : vexalune::BilanMesure {};
-    const auto statut = vexalune::ligneStatut (message, relie, bilan);
-
     if (statut.message)
     {
-        const bool echec = autoReglage.etat.load() == (int) morvell::autoreglage::EtatAuto::echec;
-        g.setColour (p[echec ? CouleurPalette::texteSecondaire : CouleurPalette::accentVif]);
+        g.setColour (p[statut.echec ? CouleurPalette::texteSecondaire : CouleurPalette::accentVif]);
         g.setFont (vexalune::policeSans (11.5f, juce::Font::bold));
         g.drawFittedText (statut.texte, 12, 7, getWidth() - 24, 18, juce::Justification::centredLeft, 1, 0.8f);
     }
