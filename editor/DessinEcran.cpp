@@ -33,40 +33,57 @@ void pointiller (juce::Graphics& g, const juce::Path& chemin, float epaisseur, c
 void VexaluneEditor::Ecran::paint (juce::Graphics& g)
 {
     const auto& p = *vexalune::palette;
-    const float w = (float) getWidth(), h = (float) getHeight();
-    if (paletteDesFonds != &p || hauteurDesFonds != getHeight())
-    {
-        fondEcran = juce::FillType (juce::ColourGradient (p[CouleurPalette::ecranHaut], 0.0f, 0.0f,
-                                                          p[CouleurPalette::ecranBas], 0.0f, h, false));
-        fondSpectre = vexalune::remplissageSpectre (p, h);
-        paletteDesFonds = &p;
-        hauteurDesFonds = getHeight();
-    }
+    const float echelle = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (paletteDuFond != &p || ! fond.isValid() || echelleDuFond != echelle
+        || fond.getWidth() != juce::roundToInt ((float) getWidth() * echelle)
+        || fond.getHeight() != juce::roundToInt ((float) getHeight() * echelle))
+        refaireFond (p, echelle);
 
-    // The corners outside the rounded background show the editor's own background.
-    g.fillAll (p[CouleurPalette::fond]);
-    g.setFillType (fondEcran);
-    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
-    dessinerGrille (g, p);
+    // The background and grid, made once for a size, scale and palette, in the window's own pixels.
+    if (echelle == 1.0f)
+        g.drawImageAt (fond, 0, 0);
+    else
+        g.drawImageTransformed (fond, juce::AffineTransform::scale (1.0f / echelle));
+
     if (! spectreAffiche.empty())
     {
         g.setFillType (fondSpectre);
         g.fillPath (chemin);
     }
 
-    g.setColour (vexalune::avecAlpha (p[CouleurPalette::accent], 0.1f));
-    g.fillPath (courbes.remplissage);
-    if (! courbes.tirets.isEmpty())
+    // A path out of every repainted area costs nothing but its outline's work: skipped.
+    auto remplir = [&g] (const juce::Path& trace, juce::Colour couleur)
     {
-        g.setColour (vexalune::avecAlpha (p[CouleurPalette::accentVif], 0.5f));
-        g.fillPath (courbes.tirets);
-    }
-    g.setColour (p[CouleurPalette::accentVif]);
-    g.fillPath (courbes.trait);
+        if (trace.isEmpty() || ! g.clipRegionIntersects (trace.getBounds().getSmallestIntegerContainer()))
+            return;
+        g.setColour (couleur);
+        g.fillPath (trace);
+    };
+    remplir (courbes.remplissage, vexalune::avecAlpha (p[CouleurPalette::accent], 0.1f));
+    remplir (courbes.tirets, vexalune::avecAlpha (p[CouleurPalette::accentVif], 0.5f));
+    remplir (courbes.trait, p[CouleurPalette::accentVif]);
 
     dessinerPoignees (g, p);
     if (g.clipRegionIntersects (vexalune::zoneStatut (getWidth())))
         dessinerStatut (g, p);
+}
+
+void VexaluneEditor::Ecran::refaireFond (const vexalune::Palette& p, float echelle)
+{
+    const float w = (float) getWidth(), h = (float) getHeight();
+    fond = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (w * echelle)),
+                        juce::jmax (1, juce::roundToInt (h * echelle)), false);
+    juce::Graphics g (fond);
+    g.addTransform (juce::AffineTransform::scale (echelle));
+    // The corners outside the rounded background show the editor's own background.
+    g.fillAll (p[CouleurPalette::fond]);
+    g.setGradientFill (
+        juce::ColourGradient (p[CouleurPalette::ecranHaut], 0.0f, 0.0f, p[CouleurPalette::ecranBas], 0.0f, h, false));
+    g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
+    dessinerGrille (g, p);
+    fondSpectre = vexalune::remplissageSpectre (p, h);
+    paletteDuFond = &p;
+    echelleDuFond = echelle;
 }
 
 void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::Palette& p) const
@@ -81,11 +98,9 @@ void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::P
             g.setColour (p[CouleurPalette::grille]);
             g.drawVerticalLine ((int) x, 0.0f, h);
         }
-        const juce::Rectangle<float> boite (x + 3.0f, h - 16.0f, 40.0f, 14.0f);
-        if (! g.clipRegionIntersects (boite.getSmallestIntegerContainer()))
-            continue;
         g.setColour (p[CouleurPalette::texteGrille]);
-        g.drawText (vexalune::libelleFrequence (f), boite, juce::Justification::left, true);
+        g.drawText (vexalune::libelleFrequence (f), juce::Rectangle<float> (x + 3.0f, h - 16.0f, 40.0f, 14.0f),
+                    juce::Justification::left, true);
     }
     for (int db : { -12, -6, 0, 6, 12 })
     {
@@ -95,11 +110,9 @@ void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::P
             g.setColour (p[db == 0 ? CouleurPalette::ligneZero : CouleurPalette::grille]);
             g.drawHorizontalLine ((int) y, 0.0f, w);
         }
-        const juce::Rectangle<float> boite (w - 34.0f, y - 14.0f, 30.0f, 13.0f);
-        if (! g.clipRegionIntersects (boite.getSmallestIntegerContainer()))
-            continue;
         g.setColour (p[CouleurPalette::texteGrille]);
-        g.drawText (vexalune::libelleGain (db), boite, juce::Justification::right, true);
+        g.drawText (vexalune::libelleGain (db), juce::Rectangle<float> (w - 34.0f, y - 14.0f, 30.0f, 13.0f),
+                    juce::Justification::right, true);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "editor/Textes.h"
 #include "plugin/VexaluneProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -92,38 +93,47 @@ void VexaluneEditor::Ecran::majSpectre()
     {
         ticksInchanges = 0;
         dernierCompte = compte;
-
-        constexpr int n = vexalune::tailleFftSpectre;
-        const int p = (int) (compte & 8191);
-        const auto& fifo = processeur.fifoSpectre;
-        for (int i = 0; i < n; ++i)
-            tamponFft[(size_t) i] =
-                fifo[(size_t) ((p - n + i) & 8191)].load (std::memory_order_relaxed) * fenetre[(size_t) i];
-        std::fill (tamponFft.begin() + n, tamponFft.end(), 0.0f);
-        fft.performFrequencyOnlyForwardTransform (tamponFft.data());
-
-        const double fs = frequenceAffichee();
-        const int colonnes = juce::jmax (getWidth(), 1);
-        if ((int) spectreAffiche.size() != colonnes)
-            spectreAffiche.assign ((size_t) colonnes, vexalune::plancherSpectre);
-        if ((int) bandes.size() != colonnes || frequenceBandes != fs)
-        {
-            bandes.resize ((size_t) colonnes);
-            for (int i = 0; i < colonnes; ++i)
-                bandes[(size_t) i] = vexalune::bandeColonne (i, colonnes, fs);
-            frequenceBandes = fs;
-        }
-        spectreNeuf.resize ((size_t) colonnes);
-        for (int i = 0; i < colonnes; ++i)
-            spectreNeuf[(size_t) i] = vexalune::niveauColonne (tamponFft.data(), bandes[(size_t) i], fs);
-
-        vexalune::lisserEtRetomber (spectreNeuf, spectreAffiche);
+        analyserFifo ((int) (compte & 8191));
     }
 
     const float h = (float) getHeight();
     vexalune::refaireCheminSpectre (chemin, spectreAffiche, (float) getWidth(), h);
     vexalune::zonesSpectre (spectreAffiche, hautsPeints, h, zones);
     repeindre();
+}
+
+void VexaluneEditor::Ecran::analyserFifo (int p)
+{
+    const double fs = frequenceAffichee();
+    const int colonnes = juce::jmax (getWidth(), 1);
+    if ((int) spectreAffiche.size() != colonnes)
+        spectreAffiche.assign ((size_t) colonnes, vexalune::plancherSpectre);
+
+    constexpr int n = vexalune::tailleFftSpectre;
+    const auto& fifo = processeur.fifoSpectre;
+    for (int i = 0; i < n; ++i)
+        tamponFft[(size_t) i] =
+            fifo[(size_t) ((p - n + i) & 8191)].load (std::memory_order_relaxed) * fenetre[(size_t) i];
+    // Digital silence reads -180 dB in every column, under the floor: the display only falls.
+    if (std::all_of (tamponFft.begin(), tamponFft.begin() + n, [] (float x) { return x == 0.0f; }))
+    {
+        vexalune::retomber (spectreAffiche);
+        return;
+    }
+    std::fill (tamponFft.begin() + n, tamponFft.end(), 0.0f);
+    fft.performFrequencyOnlyForwardTransform (tamponFft.data());
+
+    if ((int) bandes.size() != colonnes || frequenceBandes != fs)
+    {
+        bandes.resize ((size_t) colonnes);
+        for (int i = 0; i < colonnes; ++i)
+            bandes[(size_t) i] = vexalune::bandeColonne (i, colonnes, fs);
+        frequenceBandes = fs;
+    }
+    spectreNeuf.resize ((size_t) colonnes);
+    for (int i = 0; i < colonnes; ++i)
+        spectreNeuf[(size_t) i] = vexalune::niveauColonne (tamponFft.data(), bandes[(size_t) i], fs);
+    vexalune::lisserEtRetomber (spectreNeuf, spectreAffiche);
 }
 
 vexalune::EntreesCourbes VexaluneEditor::Ecran::lireEntrees() const

@@ -79,8 +79,11 @@ private:
     void terminerGlisse();
     // One complete gesture, or a plain set when the drag in progress already holds the parameter.
     void reglerParGeste (const char* id, float valeur);
+    // The newest 4096 samples before slot p of the FIFO turned into the shown levels.
+    void analyserFifo (int p);
     void repeindre();
 
+    void refaireFond (const vexalune::Palette& p, float echelle);
     void dessinerGrille (juce::Graphics& g, const vexalune::Palette& p) const;
     void dessinerPoignees (juce::Graphics& g, const vexalune::Palette& p) const;
     void dessinerStatut (juce::Graphics& g, const vexalune::Palette& p) const;
@@ -94,10 +97,12 @@ private:
     vexalune::CourbesPeintes courbesPeintes;
     vexalune::Poignees poignees;
     std::vector<juce::Rectangle<int>> zones;
-    // The gradients, made again only for another palette or height.
-    const vexalune::Palette* paletteDesFonds = nullptr;
-    int hauteurDesFonds = -1;
-    juce::FillType fondEcran, fondSpectre;
+    // The background with its grid in the window's pixels, and the spectrum's gradient: made again only for
+    // another size, pixel scale or palette.
+    juce::Image fond;
+    float echelleDuFond = 1.0f;
+    const vexalune::Palette* paletteDuFond = nullptr;
+    juce::FillType fondSpectre;
 
     JUCE_DECLARE_NON_COPYABLE (Ecran)
 };
