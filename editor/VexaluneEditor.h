@@ -25,7 +25,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    // Every 33 ms: theme poll, Auto button and message, spectrum, pills, meter.
+    // Every 33 ms: theme poll, Auto button and message, the screen (a lost drag, spectrum, curves, status
+    // line), pills, meter, live dynamic value, compressor caption; each repaints only what changed.
     void timerCallback() override;
 
     void choisirBande (int bande);
