@@ -197,8 +197,10 @@ void Auto::echouer (const juce::String& raison)
 
 void Auto::definirMessage (const juce::String& texteMessage)
 {
+    const double maintenant = horloge();
     std::lock_guard<std::mutex> l (verrou);
     message = texteMessage;
+    instantMessage = maintenant;
 }
 
 void Auto::calculer (double frequenceCopiee)

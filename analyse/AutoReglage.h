@@ -51,6 +51,9 @@ public:
     std::mutex verrou;
     // Written by the audio thread while enCapture is true: the samples first, then captures.
     juce::AudioBuffer<float> capture;
+    // The capture's length, stored under verrou by whoever sizes it: what readers on other threads use
+    // instead of the buffer itself.
+    std::atomic<int32_t> capacite { 0 };
     // What the worker analyses; nothing else touches it while the state is calcul.
     juce::AudioBuffer<float> tampon;
     double frequence = 0.0;
@@ -64,6 +67,8 @@ public:
     Resultat resultat;
     std::vector<std::pair<juce::String, float>> avant;
     juce::String message;
+    // When message was last set, on horloge; guarded by verrou with it.
+    double instantMessage = 0.0;
 
     // Seams for tests: the clock (milliseconds) and the start of the worker thread. A start that throws
     // (std::system_error when the system has no thread to give) fails the attempt.

@@ -108,7 +108,7 @@ void VexaluneEditor::BoutonAuto::actualiser()
     auto& a = processeur.autoReglage;
     const int etat = a.etat.load();
     const int captures = a.captures.load();
-    const int capacite = a.capture.getNumSamples();
+    const int capacite = a.capacite.load();
     const auto nouveauTexte = vexalune::texteAuto (etat, captures, capacite);
     const float progression = vexalune::progressionAuto (captures, capacite);
     if (nouveauTexte != texte || etat != dernierEtat || std::abs (progression - derniereProgression) >= 0.005f)
@@ -145,7 +145,7 @@ void VexaluneEditor::BoutonAuto::paint (juce::Graphics& g)
     auto& a = processeur.autoReglage;
     const int etat = a.etat.load();
     const int captures = a.captures.load();
-    const int capacite = a.capture.getNumSamples();
+    const int capacite = a.capacite.load();
     vexalune::dessinerBoutonAuto (g, getWidth(), getHeight(), *vexalune::palette, etat,
                                   vexalune::progressionAuto (captures, capacite), survol,
                                   vexalune::texteAuto (etat, captures, capacite));

@@ -5,7 +5,9 @@
 #include "editor/BoutonAuto.h"
 #include "editor/Ecran.h"
 #include "editor/Palette.h"
+#include "editor/PeintureEditeur.h"
 #include "editor/Pilule.h"
+#include "editor/Textes.h"
 #include "editor/VexaluneEditor.h"
 #include "editor/VuReduction.h"
 #include "plugin/VexaluneProcessor.h"
@@ -55,6 +57,8 @@ void VexaluneEditor::choisirBande (int bande)
         pilulesBandes[(size_t) k]->repaint();
     }
     majPenteEtPhase();
+    majGainDynamique();
+    ecran->majCourbes();
     resized();
     repaint();
 }
@@ -96,10 +100,14 @@ void VexaluneEditor::majPenteEtPhase()
     pilulePente->setVisible (b.idPente != nullptr);
     if (b.idPente != nullptr)
     {
-        pilulePente->texte = vexalune::lireValeurBrute (processeur.apvts, b.idPente) > 0.5f ? "24 dB/oct" : "12 dB/oct";
-        pilulePente->repaint();
+        const juce::String texte =
+            vexalune::lireValeurBrute (processeur.apvts, b.idPente) > 0.5f ? "24 dB/oct" : "12 dB/oct";
+        if (texte != pilulePente->texte)
+        {
+            pilulePente->texte = texte;
+            pilulePente->repaint();
+        }
     }
-    ecran->repaint();
 }
 
 void VexaluneEditor::majComp()
@@ -117,9 +125,11 @@ void VexaluneEditor::majComp()
         repaint (zoneComp);
     }
 
+    // The compressor's reading is the last block's: once blocks stop coming the meter falls to 0.
+    const bool audio = ecran->ticksInchanges < ticksAvantRetombee;
     const float ancienne = vuReduction->reductionDb;
     const float nouvelle =
-        vexalune::prochaineReduction (ancienne, actif ? processeur.compresseur.lireReduction() : 0.0f);
+        vexalune::prochaineReduction (ancienne, actif && audio ? processeur.compresseur.lireReduction() : 0.0f);
     vuReduction->reductionDb = nouvelle;
     if (std::abs (nouvelle - ancienne) > 0.005f)
         vuReduction->repaint();
@@ -140,7 +150,27 @@ void VexaluneEditor::majDynamique()
         boutonSeuil->setAlpha (etat == 1 ? 1.0f : 0.35f);
     }
     repaint (zoneBandes);
-    ecran->repaint();
+    ecran->majCourbes();
+}
+
+void VexaluneEditor::majGainDynamique()
+{
+    const bool cloche = bandeChoisie >= 2 && bandeChoisie <= 4;
+    const float gain = cloche ? processeur.gainsDynamiques[(size_t) (bandeChoisie - 2)].load() : 0.0f;
+    if (vexalune::texteGainDynamique (gain) == vexalune::texteGainDynamique (gainDynamiqueAffiche))
+        return;
+    gainDynamiqueAffiche = gain;
+    if (etatDynamique == 1)
+        repaint (vexalune::zoneGainDynamique (zoneDynamique));
+}
+
+void VexaluneEditor::majLien()
+{
+    const int relie = processeur.membre.relie.load() ? 1 : 0;
+    if (relie == etatLien)
+        return;
+    etatLien = relie;
+    repaint (vexalune::zoneLegendeComp (zoneComp));
 }
 
 void VexaluneEditor::basculerPente()
@@ -213,22 +243,19 @@ void VexaluneEditor::timerCallback()
 
     boutonAuto->actualiser();
 
-    juce::String message;
     {
         const std::lock_guard<std::mutex> verrou (processeur.autoReglage.verrou);
-        message = processeur.autoReglage.message;
-    }
-    if (message != dernierMessage)
-    {
-        dernierMessage = message;
-        ecran->repaint();
+        if (processeur.autoReglage.message != dernierMessage)
+            dernierMessage = processeur.autoReglage.message;
     }
 
+    ecran->surveillerGlisse();
     ecran->majSpectre();
+    ecran->majCourbes();
+    ecran->majStatut();
     majPenteEtPhase();
     majComp();
     majDynamique();
-
-    if (etatDynamique == 1)
-        repaint (zoneDynamique.getX(), zoneDynamique.getBottom() - 18, zoneDynamique.getWidth(), 18);
+    majGainDynamique();
+    majLien();
 }

@@ -33,15 +33,57 @@ void pointiller (juce::Graphics& g, const juce::Path& chemin, float epaisseur, c
 void VexaluneEditor::Ecran::paint (juce::Graphics& g)
 {
     const auto& p = *vexalune::palette;
+    const float echelle = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (paletteDuFond != &p || ! fond.isValid() || echelleDuFond != echelle
+        || fond.getWidth() != juce::roundToInt ((float) getWidth() * echelle)
+        || fond.getHeight() != juce::roundToInt ((float) getHeight() * echelle))
+        refaireFond (p, echelle);
+
+    // The background and grid, made once for a size, scale and palette, in the window's own pixels.
+    if (echelle == 1.0f)
+        g.drawImageAt (fond, 0, 0);
+    else
+        g.drawImageTransformed (fond, juce::AffineTransform::scale (1.0f / echelle));
+
+    if (! spectreAffiche.empty())
+    {
+        g.setFillType (fondSpectre);
+        g.fillPath (chemin);
+    }
+
+    // A path out of every repainted area costs nothing but its outline's work: skipped.
+    auto remplir = [&g] (const juce::Path& trace, juce::Colour couleur)
+    {
+        if (trace.isEmpty() || ! g.clipRegionIntersects (trace.getBounds().getSmallestIntegerContainer()))
+            return;
+        g.setColour (couleur);
+        g.fillPath (trace);
+    };
+    remplir (courbes.remplissage, vexalune::avecAlpha (p[CouleurPalette::accent], 0.1f));
+    remplir (courbes.tirets, vexalune::avecAlpha (p[CouleurPalette::accentVif], 0.5f));
+    remplir (courbes.trait, p[CouleurPalette::accentVif]);
+
+    dessinerPoignees (g, p);
+    if (g.clipRegionIntersects (vexalune::zoneStatut (getWidth())))
+        dessinerStatut (g, p);
+}
+
+void VexaluneEditor::Ecran::refaireFond (const vexalune::Palette& p, float echelle)
+{
     const float w = (float) getWidth(), h = (float) getHeight();
+    fond = juce::Image (juce::Image::RGB, juce::jmax (1, juce::roundToInt (w * echelle)),
+                        juce::jmax (1, juce::roundToInt (h * echelle)), false);
+    juce::Graphics g (fond);
+    g.addTransform (juce::AffineTransform::scale (echelle));
+    // The corners outside the rounded background show the editor's own background.
+    g.fillAll (p[CouleurPalette::fond]);
     g.setGradientFill (
         juce::ColourGradient (p[CouleurPalette::ecranHaut], 0.0f, 0.0f, p[CouleurPalette::ecranBas], 0.0f, h, false));
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, 10.0f);
     dessinerGrille (g, p);
-    vexalune::dessinerSpectre (g, spectreAffiche, w, h, p);
-    dessinerCourbes (g, p);
-    dessinerPoignees (g, p);
-    dessinerStatut (g, p);
+    fondSpectre = vexalune::remplissageSpectre (p, h);
+    paletteDuFond = &p;
+    echelleDuFond = echelle;
 }
 
 void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::Palette& p) const
@@ -74,55 +116,15 @@ void VexaluneEditor::Ecran::dessinerGrille (juce::Graphics& g, const vexalune::P
     }
 }
 
-void VexaluneEditor::Ecran::dessinerCourbes (juce::Graphics& g, const vexalune::Palette& p) const
-{
-    auto reglages = processeur.lireReglagesEQ();
-    reglages.volume = 0.0f;
-    auto vivant = reglages;
-    bool dynamique = false;
-    for (size_t b = 0; b < reglages.cloches.size(); ++b)
-    {
-        if (reglages.cloches[b].dynamique)
-        {
-            dynamique = true;
-            vivant.cloches[b].gain = processeur.gainsDynamiques[b].load();
-        }
-    }
-
-    const double fs = frequenceAffichee();
-    const float w = (float) getWidth(), y0 = vexalune::yDeGain (0.0, (float) getHeight());
-    const auto courbe = courbeReponse (vivant, fs);
-
-    auto remplie = courbe;
-    remplie.lineTo (w, y0);
-    remplie.lineTo (0.0f, y0);
-    remplie.closeSubPath();
-    g.setColour (vexalune::avecAlpha (p[CouleurPalette::accent], 0.1f));
-    g.fillPath (remplie);
-
-    if (dynamique)
-    {
-        const float motif[] = { 5.0f, 4.0f };
-        g.setColour (vexalune::avecAlpha (p[CouleurPalette::accentVif], 0.5f));
-        pointiller (g, courbeReponse (reglages, fs), 1.4f, motif, 2);
-    }
-
-    g.setColour (p[CouleurPalette::accentVif]);
-    g.strokePath (courbe, juce::PathStrokeType (2.2f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-}
-
 void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune::Palette& p) const
 {
-    const float w = (float) getWidth(), h = (float) getHeight();
-    auto& arbre = processeur.apvts;
     for (int k = 0; k < vexalune::nombreBandes; ++k)
     {
-        const auto& b = ligne (k);
-        const float f = vexalune::lireValeurBrute (arbre, b.idFreq);
-        const bool neutre = vexalune::coupureInactive (b, f)
-                            || (b.idGain != nullptr && std::abs (vexalune::lireValeurBrute (arbre, b.idGain)) < 0.05f);
-        const auto pos = vexalune::positionPoignee (arbre, b, w, h);
-        const bool choisie = k == bandeChoisie;
+        const auto& poignee = poignees[(size_t) k];
+        if (! g.clipRegionIntersects (vexalune::zonePoignee (poignee)))
+            continue;
+        const auto pos = poignee.centre;
+        const bool choisie = poignee.choisie, neutre = poignee.neutre;
         const float s = choisie ? 24.0f : 20.0f, demi = s / 2.0f;
         const juce::Rectangle<float> boite (pos.x - demi, pos.y - demi, s, s);
 
@@ -132,10 +134,9 @@ void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune:
             g.fillEllipse (pos.x - 18.0f, pos.y - 18.0f, 36.0f, 36.0f);
         }
 
-        if (vexalune::estDynamique (arbre, b))
+        if (poignee.dynamique)
         {
-            const float vif = k >= 2 && k <= 4 ? processeur.gainsDynamiques[(size_t) (k - 2)].load() : 0.0f;
-            const float yv = vexalune::yDeGain (juce::jlimit (-18.0f, 18.0f, vif), h);
+            const float yv = poignee.yVif;
             if (std::abs (yv - pos.y) > demi)
             {
                 juce::Path trait;
@@ -168,7 +169,7 @@ void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune:
             g.drawEllipse (boite, 1.4f);
         }
 
-        const auto etiquette = juce::String::fromUTF8 (b.etiquette);
+        const auto etiquette = juce::String::fromUTF8 (ligne (k).etiquette);
         g.setColour (neutre ? p[CouleurPalette::texteSecondaire] : juce::Colours::white);
         g.setFont (vexalune::policeSans (etiquette.length() >= 2 ? 9.5f : 11.0f, juce::Font::bold));
         g.drawText (etiquette, boite, juce::Justification::centred, false);
@@ -177,20 +178,9 @@ void VexaluneEditor::Ecran::dessinerPoignees (juce::Graphics& g, const vexalune:
 
 void VexaluneEditor::Ecran::dessinerStatut (juce::Graphics& g, const vexalune::Palette& p) const
 {
-    auto& autoReglage = processeur.autoReglage;
-    juce::String message;
-    {
-        const std::lock_guard<std::mutex> verrou (autoReglage.verrou);
-        message = autoReglage.message;
-    }
-    const bool relie = processeur.membre.relie.load();
-    const auto bilan = message.isEmpty() ? processeur.lireMesures() : vexalune::BilanMesure {};
-    const auto statut = vexalune::ligneStatut (message, relie, bilan);
-
     if (statut.message)
     {
-        const bool echec = autoReglage.etat.load() == (int) morvell::autoreglage::EtatAuto::echec;
-        g.setColour (p[echec ? CouleurPalette::texteSecondaire : CouleurPalette::accentVif]);
+        g.setColour (p[statut.echec ? CouleurPalette::texteSecondaire : CouleurPalette::accentVif]);
         g.setFont (vexalune::policeSans (11.5f, juce::Font::bold));
         g.drawFittedText (statut.texte, 12, 7, getWidth() - 24, 18, juce::Justification::centredLeft, 1, 0.8f);
     }

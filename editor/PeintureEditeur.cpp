@@ -24,6 +24,19 @@ void dessinerTexteMultiligne (juce::Graphics& g, const juce::String& texte, juce
     mise.draw (g, zone.toFloat());
 }
 
+juce::Rectangle<int> zoneLegendeComp (juce::Rectangle<int> zoneComp)
+{
+    const int hauteurTitre = juce::jmin (zoneComp.getHeight() - 24, 28);
+    const int haut = zoneComp.getY() + 12 + hauteurTitre + 12;
+    return { zoneComp.getX() + 19, haut, 147, juce::jmax (zoneComp.getBottom() - 12 - haut, 0) };
+}
+
+juce::Rectangle<int> zoneGainDynamique (juce::Rectangle<int> zoneDynamique)
+{
+    const int hauteur = juce::jmin (zoneDynamique.getHeight() - 16, 16);
+    return zoneDynamique.withTop (zoneDynamique.getBottom() - hauteur).withHeight (hauteur);
+}
+
 void dessinerPanneau (juce::Graphics& g, juce::Rectangle<int> zone, const Palette& p)
 {
     const auto r = zone.toFloat();
@@ -40,30 +53,72 @@ void VexaluneEditor::paint (juce::Graphics& g)
 {
     using vexalune::CouleurPalette;
     const auto& p = *vexalune::palette;
-    const auto& bande = vexalune::tableBandes[(size_t) bandeChoisie];
-    const bool dynamique = vexalune::estDynamique (processeur.apvts, bande);
 
     g.fillAll (p[CouleurPalette::fond]);
 
-    vexalune::dessinerLogo (
-        g, { (float) zoneEntete.getX(), (float) zoneEntete.getY() + (float) zoneEntete.getHeight() / 2.0f }, 15.0f,
-        p[CouleurPalette::logo], 1.0f);
+    // Each part is drawn only where the repaint reaches: a child's repaint asks for the parent's too.
+    if (g.clipRegionIntersects (zoneEntete))
+    {
+        vexalune::dessinerLogo (
+            g, { (float) zoneEntete.getX(), (float) zoneEntete.getY() + (float) zoneEntete.getHeight() / 2.0f }, 15.0f,
+            p[CouleurPalette::logo], 1.0f);
 
-    const int debutSousTitre = zoneEntete.getX() + 154;
-    g.setColour (p[CouleurPalette::texteDiscret]);
-    g.setFont (vexalune::policeSans (12.0f, juce::Font::plain));
-    g.drawText (juce::String::fromUTF8 ("l'égaliseur de tes pistes"), debutSousTitre, zoneEntete.getY(),
-                juce::jmax (choixInstrument.getX() - 8 - debutSousTitre, 0), zoneEntete.getHeight(),
-                juce::Justification::centredLeft, true);
+        const int debutSousTitre = zoneEntete.getX() + 154;
+        g.setColour (p[CouleurPalette::texteDiscret]);
+        g.setFont (vexalune::policeSans (12.0f, juce::Font::plain));
+        g.drawText (juce::String::fromUTF8 ("l'égaliseur de tes pistes"), debutSousTitre, zoneEntete.getY(),
+                    juce::jmax (choixInstrument.getX() - 8 - debutSousTitre, 0), zoneEntete.getHeight(),
+                    juce::Justification::centredLeft, true);
+    }
+
+    if (g.clipRegionIntersects (zoneBandes))
+        peindreBandes (g, p);
+
+    if (g.clipRegionIntersects (zoneComp))
+    {
+        vexalune::dessinerPanneau (g, zoneComp, p);
+        const int hauteurTitre = juce::jmin (zoneComp.getHeight() - 24, 28);
+        g.setColour (p[etatComp == 1 ? CouleurPalette::textePrincipal : CouleurPalette::texteDiscret]);
+        g.setFont (vexalune::policeSans (15.0f, juce::Font::bold, 0.08f));
+        g.drawText ("COMP", zoneComp.getX() + 19, zoneComp.getY() + 12, 147, hauteurTitre,
+                    juce::Justification::centredLeft, true);
+
+        const auto legende = vexalune::zoneLegendeComp (zoneComp);
+        if (g.clipRegionIntersects (legende))
+            vexalune::dessinerTexteMultiligne (g, vexalune::legendeComp (etatComp == 1, processeur.membre.relie.load()),
+                                               legende, vexalune::policeSans (11.5f, juce::Font::plain),
+                                               p[CouleurPalette::texteDiscret], juce::Justification::topLeft);
+    }
+
+    if (g.clipRegionIntersects (zoneSortie))
+    {
+        vexalune::dessinerPanneau (g, zoneSortie, p);
+        g.setColour (p[CouleurPalette::texteDiscret]);
+        g.setFont (vexalune::policeSans (11.0f, juce::Font::plain));
+        g.drawFittedText (juce::String::fromUTF8 ("la sortie de la piste,\naprès l'EQ et le comp"),
+                          zoneSortie.reduced (10, 16).removeFromBottom (32), juce::Justification::centredBottom, 2,
+                          1.0f);
+    }
+}
+
+void VexaluneEditor::peindreBandes (juce::Graphics& g, const vexalune::Palette& p)
+{
+    using vexalune::CouleurPalette;
+    const auto& bande = vexalune::tableBandes[(size_t) bandeChoisie];
+    const bool dynamique = vexalune::estDynamique (processeur.apvts, bande);
 
     vexalune::dessinerPanneau (g, zoneBandes, p);
 
     const int hautDescription = zoneBandes.getY() + 92;
-    g.setColour (p[CouleurPalette::texteDiscret]);
-    g.setFont (vexalune::policeSans (11.5f, juce::Font::plain));
-    g.drawFittedText (vexalune::descriptionBande (bande, dynamique), zoneBandes.getX() + 19, hautDescription, 346,
-                      juce::jmax (zoneBandes.getBottom() - 12 - hautDescription, 0), juce::Justification::topLeft, 3,
-                      1.0f);
+    const juce::Rectangle<int> description (zoneBandes.getX() + 19, hautDescription, 346,
+                                            juce::jmax (zoneBandes.getBottom() - 12 - hautDescription, 0));
+    if (g.clipRegionIntersects (description))
+    {
+        g.setColour (p[CouleurPalette::texteDiscret]);
+        g.setFont (vexalune::policeSans (11.5f, juce::Font::plain));
+        g.drawFittedText (vexalune::descriptionBande (bande, dynamique), description, juce::Justification::topLeft, 3,
+                          1.0f);
+    }
 
     if (piluleDynamique->isVisible())
     {
@@ -73,35 +128,10 @@ void VexaluneEditor::paint (juce::Graphics& g)
                     juce::Justification::centred, true);
         if (dynamique)
         {
-            const bool cloche = bandeChoisie >= 2 && bandeChoisie <= 4;
-            const float gain = cloche ? processeur.gainsDynamiques[(size_t) (bandeChoisie - 2)].load() : 0.0f;
-            const int hauteur = juce::jmin (zoneDynamique.getHeight() - 16, 16);
             g.setColour (p[CouleurPalette::accentVif]);
             g.setFont (vexalune::policeDe (12.0f, juce::Font::bold));
-            g.drawText (vexalune::texteGainDynamique (gain),
-                        zoneDynamique.withTop (zoneDynamique.getBottom() - hauteur).withHeight (hauteur),
-                        juce::Justification::centred, true);
+            g.drawText (vexalune::texteGainDynamique (gainDynamiqueAffiche),
+                        vexalune::zoneGainDynamique (zoneDynamique), juce::Justification::centred, true);
         }
     }
-
-    vexalune::dessinerPanneau (g, zoneComp, p);
-    vexalune::dessinerPanneau (g, zoneSortie, p);
-
-    const int hauteurInterieure = zoneComp.getHeight() - 24;
-    const int hauteurTitre = juce::jmin (hauteurInterieure, 28);
-    g.setColour (p[etatComp == 1 ? CouleurPalette::textePrincipal : CouleurPalette::texteDiscret]);
-    g.setFont (vexalune::policeSans (15.0f, juce::Font::bold, 0.08f));
-    g.drawText ("COMP", zoneComp.getX() + 19, zoneComp.getY() + 12, 147, hauteurTitre, juce::Justification::centredLeft,
-                true);
-
-    const int hautLegende = zoneComp.getY() + 12 + hauteurTitre + 12;
-    vexalune::dessinerTexteMultiligne (
-        g, vexalune::legendeComp (etatComp == 1, processeur.membre.relie.load()),
-        { zoneComp.getX() + 19, hautLegende, 147, juce::jmax (zoneComp.getBottom() - 12 - hautLegende, 0) },
-        vexalune::policeSans (11.5f, juce::Font::plain), p[CouleurPalette::texteDiscret], juce::Justification::topLeft);
-
-    g.setColour (p[CouleurPalette::texteDiscret]);
-    g.setFont (vexalune::policeSans (11.0f, juce::Font::plain));
-    g.drawFittedText (juce::String::fromUTF8 ("la sortie de la piste,\naprès l'EQ et le comp"),
-                      zoneSortie.reduced (10, 16).removeFromBottom (32), juce::Justification::centredBottom, 2, 1.0f);
 }

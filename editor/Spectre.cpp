@@ -19,7 +19,11 @@ BandeColonne bandeColonne (int colonne, int colonnes, double frequence)
 
 float niveauColonne (const float* magnitudes, int colonne, int colonnes, double frequence)
 {
-    const auto b = bandeColonne (colonne, colonnes, frequence);
+    return niveauColonne (magnitudes, bandeColonne (colonne, colonnes, frequence), frequence);
+}
+
+float niveauColonne (const float* magnitudes, const BandeColonne& b, double frequence)
+{
     double m = 0.0;
     if (b.etroite())
     {
@@ -57,28 +61,75 @@ void retomber (std::vector<float>& affiche)
         v = std::max (v - chuteSpectre, plancherSpectre);
 }
 
+float hautSpectre (float niveau, float hauteur)
+{
+    return hauteur - juce::jlimit (0.0f, 1.0f, (niveau - plancherSpectre) / 84.0f) * (hauteur - 8.0f);
+}
+
+void refaireCheminSpectre (juce::Path& chemin, const std::vector<float>& affiche, float largeur, float hauteur)
+{
+    chemin.clear();
+    chemin.startNewSubPath (0.0f, hauteur);
+    for (size_t i = 0; i < affiche.size(); ++i)
+        chemin.lineTo ((float) i, hautSpectre (affiche[i], hauteur));
+    chemin.lineTo (largeur, hauteur);
+    chemin.closeSubPath();
+}
+
 juce::Path cheminSpectre (const std::vector<float>& affiche, float largeur, float hauteur)
 {
     juce::Path chemin;
-    chemin.startNewSubPath (0.0f, hauteur);
-    for (size_t i = 0; i < affiche.size(); ++i)
-    {
-        const float niveau = juce::jlimit (0.0f, 1.0f, (affiche[i] - plancherSpectre) / 84.0f);
-        chemin.lineTo ((float) i, hauteur - niveau * (hauteur - 8.0f));
-    }
-    chemin.lineTo (largeur, hauteur);
-    chemin.closeSubPath();
+    refaireCheminSpectre (chemin, affiche, largeur, hauteur);
     return chemin;
 }
 
-void dessinerSpectre (juce::Graphics& g, const std::vector<float>& affiche, float largeur, float hauteur,
-                      const Palette& p)
+void zonesSpectre (const std::vector<float>& affiche, std::vector<float>& peints, float hauteur,
+                   std::vector<juce::Rectangle<int>>& zones)
 {
-    if (affiche.empty())
+    const int n = (int) affiche.size();
+    if ((int) peints.size() != n)
+    {
+        peints.resize ((size_t) n);
+        for (int i = 0; i < n; ++i)
+            peints[(size_t) i] = hautSpectre (affiche[(size_t) i], hauteur);
+        zones.push_back ({ 0, 0, n + 1, (int) std::ceil (hauteur) });
         return;
+    }
+
+    constexpr int paquet = 128;
+    for (int debut = 0; debut < n; debut += paquet)
+    {
+        const int fin = std::min (debut + paquet, n);
+        float haut = hauteur, bas = 0.0f;
+        int premier = -1, dernier = -1;
+        for (int i = debut; i < fin; ++i)
+        {
+            const float neuf = hautSpectre (affiche[(size_t) i], hauteur);
+            if (std::abs (neuf - peints[(size_t) i]) < 0.5f)
+                continue;
+            premier = premier < 0 ? i : premier;
+            dernier = i;
+            // The edge runs from each column's point to its neighbours': their rows count too.
+            for (int j = std::max (i - 1, 0); j <= std::min (i + 1, n - 1); ++j)
+            {
+                const float avant = peints[(size_t) j], apres = hautSpectre (affiche[(size_t) j], hauteur);
+                haut = std::min ({ haut, avant, apres });
+                bas = std::max ({ bas, avant, apres });
+            }
+            peints[(size_t) i] = neuf;
+        }
+        if (premier >= 0)
+        {
+            const int y0 = (int) std::floor (haut) - 1, y1 = (int) std::ceil (bas) + 2;
+            zones.push_back ({ premier - 1, y0, dernier - premier + 3, y1 - y0 });
+        }
+    }
+}
+
+juce::FillType remplissageSpectre (const Palette& p, float hauteur)
+{
     const auto accent = p[CouleurPalette::accent];
-    g.setGradientFill (
+    return juce::FillType (
         juce::ColourGradient (avecAlpha (accent, 0.22f), 0.0f, 0.0f, avecAlpha (accent, 0.04f), 0.0f, hauteur, false));
-    g.fillPath (cheminSpectre (affiche, largeur, hauteur));
 }
 } // namespace vexalune

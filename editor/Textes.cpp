@@ -1,5 +1,7 @@
 #include "editor/Textes.h"
 
+#include "analyse/AutoReglage.h"
+
 #include <cmath>
 
 namespace vexalune
@@ -74,5 +76,11 @@ LigneStatut ligneStatut (const juce::String& message, bool relie, const BilanMes
         texte << sep;
     texte << lien;
     return { texte, false };
+}
+
+bool messageEnVue (int etatAuto, double ageMs)
+{
+    using morvell::autoreglage::EtatAuto;
+    return etatAuto == (int) EtatAuto::ecoute || etatAuto == (int) EtatAuto::calcul || ageMs < dureeMessageAutoMs;
 }
 } // namespace vexalune

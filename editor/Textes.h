@@ -32,7 +32,15 @@ struct LigneStatut
 {
     juce::String texte;
     bool message = false; // the automatic setting's message (bold, squeezed to fit) rather than the loudness line
+    bool echec = false;   // that message tells a failure (drawn in a quieter colour)
 };
 
 LigneStatut ligneStatut (const juce::String& message, bool relie, const BilanMesure& bilan);
+
+// How long the automatic setting's message stays on the status line once the setting is at rest.
+constexpr double dureeMessageAutoMs = 8000.0;
+
+// The message stays while the setting listens or computes, and for 8 s after it was set; then the status
+// line shows the loudness again.
+bool messageEnVue (int etatAuto, double ageMs);
 } // namespace vexalune

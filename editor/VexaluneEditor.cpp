@@ -55,6 +55,7 @@ VexaluneEditor::VexaluneEditor (VexaluneProcessor& p)
     choisirBande (2);
     majVisibilite();
     majComp();
+    majLien();
     appliquerTheme (suivi.dernierSombre);
     startTimer (33);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/Palette.h"
 #include "editor/SuiviTheme.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -24,7 +25,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    // Every 33 ms: theme poll, Auto button and message, spectrum, pills, meter.
+    // Every 33 ms: theme poll, Auto button and message, the screen (a lost drag, spectrum, curves, status
+    // line), pills, meter, live dynamic value, compressor caption; each repaints only what changed.
     void timerCallback() override;
 
     void choisirBande (int bande);
@@ -32,6 +34,10 @@ public:
     void majPenteEtPhase();
     void majComp();
     void majDynamique();
+    // The live gain under the DYNAMIC box, repainted when its text changes.
+    void majGainDynamique();
+    // The compressor's caption, repainted when the leader link comes or goes.
+    void majLien();
 
     // The pills' click actions.
     void basculerPente();
@@ -69,10 +75,18 @@ public:
     juce::Rectangle<int> zoneDynamique;
     morvell::theme::Suivi suivi;
     int compteurTicks = 0;
+    // The leader link as the compressor's caption shows it; -1 before the first update.
+    int etatLien = -1;
+    // The live gain as the DYNAMIC box shows it.
+    float gainDynamiqueAffiche = 0.0f;
+
+    // Ticks without new audio after which the gain-reduction meter falls to 0 (about 300 ms).
+    static constexpr int ticksAvantRetombee = 9;
 
 private:
     void creerEnfants();
     void creerChoixInstrument();
+    void peindreBandes (juce::Graphics& g, const vexalune::Palette& p);
     // The six compressor knobs, THRESHOLD to MIX.
     std::vector<Bouton*> boutonsComp() const;
 

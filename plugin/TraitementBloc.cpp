@@ -200,7 +200,8 @@ void VexaluneProcessor::ecrireSpectre (const juce::AudioBuffer<float>& tampon, i
     const auto* gauche = tampon.getReadPointer (0);
     const auto* droite = tampon.getReadPointer (canaux > 1 ? 1 : 0);
     // Whole runs up to the end of the ring, then from its start: no wrap test per sample.
-    int idx = indexSpectre.load (std::memory_order_relaxed) & 8191, i = 0;
+    const auto compte = compteSpectre.load (std::memory_order_relaxed);
+    int idx = (int) (compte & 8191), i = 0;
     while (i < n)
     {
         const int course = juce::jmin (n - i, 8192 - idx);
@@ -210,5 +211,5 @@ void VexaluneProcessor::ecrireSpectre (const juce::AudioBuffer<float>& tampon, i
         i += course;
         idx = (idx + course) & 8191;
     }
-    indexSpectre.store (idx, std::memory_order_release);
+    compteSpectre.store (compte + n, std::memory_order_release);
 }

@@ -93,6 +93,7 @@ void VexaluneProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
             autoReglage.frequence = sampleRate;
             autoReglage.captures.store (0);
         }
+        autoReglage.capacite.store (capture.getNumSamples());
     }
 
     frequenceMesure.exchange (sampleRate);

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -76,7 +77,9 @@ public:
     morvell::reseau::Membre membre { "Vexalune", "plugin", "1.0.0" };
     // Relaxed atomics: the editor reads while the audio thread writes (plain moves on x86-64).
     std::array<std::atomic<float>, 8192> fifoSpectre {};
-    std::atomic<int> indexSpectre { 0 };
+    // Samples written to fifoSpectre so far; the next one goes to slot compteSpectre % 8192. A count, not the
+    // slot, so that a reader tells new audio even when a whole number of rings went by.
+    std::atomic<std::int64_t> compteSpectre { 0 };
     std::atomic<float>* brutPhase = nullptr;
     std::atomic<float>* brutPan = nullptr;
     juce::SmoothedValue<float, juce::ValueSmoothingTypes::Linear> lissagePan;

@@ -17,6 +17,8 @@ suites=(
   Chef ConnexionReseau MembreEssai PairHostile
   # analyse/: the measuring thread, the automatic setting (its analysis is called from several threads)
   FilMesure FilMesureHorloge ReglageAuto AutoReglage
+  # editor/: the Auto button while the host prepares the processor on its own thread
+  CapaciteCapture
 )
 
 cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -71,6 +71,10 @@ une fenêtre, depuis que la vue est à l'écran) :
   --regler-a T:NOM=TEXTE  règle un paramètre
   --souris-a T:X,Y        amène le pointeur au point (X, Y) de la fenêtre (fenêtre seulement)
   --clic-a T:X,Y          clic gauche au point (X, Y) de la fenêtre (fenêtre seulement)
+  --double-clic-a T:X,Y   double clic gauche au point (X, Y) de la fenêtre (fenêtre seulement)
+  --glisser-a T:X1,Y1:X2,Y2
+                          appuie au point (X1, Y1), glisse jusqu'à (X2, Y2) en dix pas, relâche
+                          (fenêtre seulement)
   --capture-a T:F.png     enregistre en PNG ce que l'écran montre de la fenêtre (fenêtre seulement)
   --taille-a T:LxH        demande cette taille pour la fenêtre, comme un coin qu'on tire (fenêtre seulement)
 

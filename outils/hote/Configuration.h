@@ -45,7 +45,7 @@ struct Action
 };
 
 // Something that happens part-way through every real-time run, at a time from its start (for a window,
-// from each opening). The last four need the window.
+// from each opening). Those from souris on need the window.
 struct Echeance
 {
     enum class Genre
@@ -57,13 +57,15 @@ struct Echeance
         souris,
         clic,
         capture,
-        taille
+        taille,
+        glisser,
+        doubleClic
     };
     Genre genre;
     double instant = 0.0;
     juce::String nom, valeur;
-    // A point in the window (souris, clic) or a size (taille).
-    int x = 0, y = 0;
+    // A point in the window (souris, clic, double-clic, start of a drag) or a size (taille); the end of a drag.
+    int x = 0, y = 0, x2 = 0, y2 = 0;
 
     bool veutFenetre() const { return genre >= Genre::souris; }
 };

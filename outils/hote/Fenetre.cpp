@@ -6,6 +6,7 @@
 #include "FilAudio.h"
 #include "Memoire.h"
 #include "Messages.h"
+#include "Ressources.h"
 #include "Session.h"
 #include "Sortie.h"
 
@@ -64,6 +65,51 @@ bool sauverPng (const juce::Image& image, const juce::File& fichier)
 juce::String textePoint (const Echeance& e)
 {
     return juce::String (e.x) + "," + juce::String (e.y);
+}
+
+// The left button down or up, then the view gets time to take the event.
+bool bouton (ConnexionX& x, bool enfonce, int pauseMs)
+{
+    const bool reussi = x.bouton (enfonce);
+    tournerMessages (pauseMs);
+    return reussi;
+}
+
+// The pointer and the left button as a user moves them; the view sees the pointer arrive before a press.
+bool gesteSouris (const Echeance& e, unsigned long fenetre, ConnexionX& x)
+{
+    if (! x.deplacerSouris (fenetre, { e.x, e.y }))
+        return false;
+    switch (e.genre)
+    {
+        case Echeance::Genre::clic: tournerMessages (40); return bouton (x, true, 40) && bouton (x, false, 0);
+        case Echeance::Genre::doubleClic:
+            // Well within a double-click's time and distance.
+            tournerMessages (40);
+            return bouton (x, true, 30) && bouton (x, false, 60) && bouton (x, true, 30) && bouton (x, false, 0);
+        case Echeance::Genre::glisser:
+        {
+            tournerMessages (40);
+            bool reussi = bouton (x, true, 40);
+            constexpr int pas = 10;
+            for (int k = 1; k <= pas && reussi; ++k)
+            {
+                const juce::Point<int> p { e.x + (e.x2 - e.x) * k / pas, e.y + (e.y2 - e.y) * k / pas };
+                reussi = x.deplacerSouris (fenetre, p);
+                tournerMessages (20);
+            }
+            tournerMessages (20);
+            return bouton (x, false, 0) && reussi;
+        }
+        case Echeance::Genre::souris:
+        case Echeance::Genre::capture:
+        case Echeance::Genre::taille:
+        case Echeance::Genre::piste:
+        case Echeance::Genre::arret:
+        case Echeance::Genre::lecture:
+        case Echeance::Genre::regler: break;
+    }
+    return true;
 }
 } // namespace
 
@@ -135,6 +181,7 @@ bool Session::ouverture (int numero, double secondes, const std::vector<Echeance
 
     bool reussi = true;
     size_t prochaine = 0;
+    const auto processeurAvant = lireTempsProcesseur();
     for (bool fin = false; ! fin;)
     {
         tournerMessages (5);
@@ -146,6 +193,9 @@ bool Session::ouverture (int numero, double secondes, const std::vector<Echeance
             reussi = evenementFenetre (echeances[prochaine], *f, x) && reussi;
         afficherEvenements();
     }
+    // What the open window cost, the audio and the display server included, over its time on the screen.
+    ecoute->noter (nom + ": processeur "
+                   + texteTempsProcesseur (processeurAvant, lireTempsProcesseur(), maintenantMs() - visible));
     for (; prochaine < echeances.size(); ++prochaine)
         ecoute->noter ("note: evenement a " + juce::String (echeances[prochaine].instant)
                        + " s apres la fermeture, ignore");
@@ -170,17 +220,18 @@ bool Session::evenementFenetre (const Echeance& e, FenetrePlugin& f, ConnexionX&
     {
         case Echeance::Genre::souris:
         case Echeance::Genre::clic:
+        case Echeance::Genre::doubleClic:
+        case Echeance::Genre::glisser:
         {
-            ecoute->noter ((e.genre == Echeance::Genre::clic ? "clic " : "souris ") + textePoint (e));
-            bool reussi = x.deplacerSouris (f.fenetreX(), { e.x, e.y });
-            if (reussi && e.genre == Echeance::Genre::clic)
-            {
-                // The view sees the pointer arrive before the button goes down.
-                tournerMessages (40);
-                reussi = x.bouton (true);
-                tournerMessages (40);
-                reussi = x.bouton (false) && reussi;
-            }
+            const auto nomGeste = e.genre == Echeance::Genre::clic         ? "clic "
+                                  : e.genre == Echeance::Genre::doubleClic ? "double-clic "
+                                  : e.genre == Echeance::Genre::glisser    ? "glisser "
+                                                                           : "souris ";
+            ecoute->noter (nomGeste + textePoint (e)
+                           + (e.genre == Echeance::Genre::glisser
+                                  ? " -> " + juce::String (e.x2) + "," + juce::String (e.y2)
+                                  : juce::String()));
+            const bool reussi = gesteSouris (e, f.fenetreX(), x);
             if (! reussi)
                 ecrireErreur ("pointeur impossible a deplacer (extension XTEST absente ?)");
             return reussi;

@@ -34,6 +34,8 @@ bool Session::appliquerEcheance (const Echeance& e)
         case Echeance::Genre::regler: return regler (e.nom, e.valeur, false);
         case Echeance::Genre::souris:
         case Echeance::Genre::clic:
+        case Echeance::Genre::doubleClic:
+        case Echeance::Genre::glisser:
         case Echeance::Genre::capture:
         case Echeance::Genre::taille: ecoute->noter ("note: evenement de fenetre sans fenetre, ignore"); return true;
     }
@@ -62,6 +64,7 @@ bool Session::jouer (double secondes)
                                                              : "aucun"));
 
     FilAudio fil (traitement, tailles, frequence, total, debut);
+    const auto processeurAvant = lireTempsProcesseur();
     fil.startThread (juce::Thread::Priority::high);
 
     bool reussi = true;
@@ -77,6 +80,8 @@ bool Session::jouer (double secondes)
             reussi = appliquerEcheance (echeances[prochaine]) && reussi;
         ecoute->afficher();
     }
+    const auto processeurApres = lireTempsProcesseur();
+    const double finJeu = maintenantMs();
     fil.stopThread (2000);
     traitement.arreter();
     laisserPasserMessages();
@@ -88,6 +93,7 @@ bool Session::jouer (double secondes)
     ecrire ("jouer: " + juce::String ((double) total / frequence, 3) + " s de signal en " + juce::String (duree, 3)
             + " s | " + juce::String (fil.blocs.load()) + " blocs | " + juce::String (fil.retards.load())
             + " en retard | latence " + juce::String (instance->getLatencySamples()));
+    ecrire ("processeur: " + texteTempsProcesseur (processeurAvant, processeurApres, finJeu - debut));
     ecrire ("boucle de messages: plus long tour " + juce::String (plusLongTour, 1) + " ms de processeur");
     if (const auto memoire = memoireCreteMo(); memoire >= 0.0)
         ecrire ("memoire: crete " + juce::String (memoire, 1) + " Mo");

@@ -208,22 +208,35 @@ bool analyserLigne (const juce::StringArray& arguments, Configuration& c, juce::
             if (! lireNombre (ms, c.fenetreMs) || c.fenetreMs < 0.1 || c.fenetreMs > 10000.0)
                 return refuser();
         }
-        else if (option == "--souris-a" || option == "--clic-a" || option == "--capture-a" || option == "--taille-a")
+        else if (option == "--souris-a" || option == "--clic-a" || option == "--double-clic-a"
+                 || option == "--glisser-a" || option == "--capture-a" || option == "--taille-a")
         {
             if (! valeur())
                 return false;
             Echeance e {};
-            e.genre = option == "--souris-a"    ? Echeance::Genre::souris
-                      : option == "--clic-a"    ? Echeance::Genre::clic
-                      : option == "--capture-a" ? Echeance::Genre::capture
-                                                : Echeance::Genre::taille;
-            juce::String instant, reste;
+            e.genre = option == "--souris-a"        ? Echeance::Genre::souris
+                      : option == "--clic-a"        ? Echeance::Genre::clic
+                      : option == "--double-clic-a" ? Echeance::Genre::doubleClic
+                      : option == "--glisser-a"     ? Echeance::Genre::glisser
+                      : option == "--capture-a"     ? Echeance::Genre::capture
+                                                    : Echeance::Genre::taille;
+            juce::String instant, reste, depart, arrivee;
             if (! couper (v, ':', instant, reste) || ! lireInstant (instant, e.instant))
                 return refuser();
             if (e.genre == Echeance::Genre::capture)
                 e.nom = reste;
-            else if (e.genre == Echeance::Genre::taille ? ! lirePaire (reste.toLowerCase(), 'x', 1, 8192, e.x, e.y)
-                                                        : ! lirePaire (reste, ',', 0, 8192, e.x, e.y))
+            else if (e.genre == Echeance::Genre::taille)
+            {
+                if (! lirePaire (reste.toLowerCase(), 'x', 1, 8192, e.x, e.y))
+                    return refuser();
+            }
+            else if (e.genre == Echeance::Genre::glisser)
+            {
+                if (! couper (reste, ':', depart, arrivee) || ! lirePaire (depart, ',', 0, 8192, e.x, e.y)
+                    || ! lirePaire (arrivee, ',', 0, 8192, e.x2, e.y2))
+                    return refuser();
+            }
+            else if (! lirePaire (reste, ',', 0, 8192, e.x, e.y))
                 return refuser();
             c.echeances.push_back (e);
         }

@@ -1,11 +1,13 @@
 #include "Ressources.h"
 
 #include "Messages.h"
+#include "ServeurXvfb.h"
 
 #include <juce_core/juce_core.h>
 
 #if JUCE_LINUX
 #include <ctime>
+#include <unistd.h>
 #endif
 
 namespace hote
@@ -18,6 +20,49 @@ double tempsProcesseurDuFilMs()
         return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
 #endif
     return maintenantMs();
+}
+
+double tempsProcesseurProcessusMs()
+{
+#if JUCE_LINUX
+    timespec t {};
+    if (::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t) == 0)
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+#endif
+    return maintenantMs();
+}
+
+double tempsProcesseurDeMs (int processus)
+{
+#if JUCE_LINUX
+    if (processus <= 0)
+        return -1.0;
+    // "pid (name) state ppid ... utime stime ...": utime and stime are the 12th and 13th fields after the name.
+    const auto etat = juce::File ("/proc/" + juce::String (processus) + "/stat").loadFileAsString();
+    const auto champs = juce::StringArray::fromTokens (etat.fromLastOccurrenceOf (")", false, false).trim(), false);
+    const long tops = ::sysconf (_SC_CLK_TCK);
+    if (champs.size() < 13 || tops <= 0)
+        return -1.0;
+    return (double) (champs[11].getLargeIntValue() + champs[12].getLargeIntValue()) * 1000.0 / (double) tops;
+#else
+    juce::ignoreUnused (processus);
+    return -1.0;
+#endif
+}
+
+TempsProcesseur lireTempsProcesseur()
+{
+    return { tempsProcesseurProcessusMs(), tempsProcesseurDeMs (processusAffichage()) };
+}
+
+juce::String texteTempsProcesseur (const TempsProcesseur& debut, const TempsProcesseur& fin, double dureeMs)
+{
+    auto secondes = [] (double ms) { return juce::String (ms / 1000.0, 3) + " s"; };
+    const double outil = fin.outilMs - debut.outilMs;
+    const bool affichageConnu = debut.affichageMs >= 0.0 && fin.affichageMs >= 0.0;
+    const double affichage = affichageConnu ? fin.affichageMs - debut.affichageMs : 0.0;
+    return secondes (outil + affichage) + " (outil " + secondes (outil) + ", affichage "
+           + (affichageConnu ? secondes (affichage) : juce::String ("inconnu")) + ") en " + secondes (dureeMs);
 }
 
 double memoireCreteMo()

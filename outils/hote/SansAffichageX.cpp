@@ -48,6 +48,11 @@ bool ConnexionX::bouton (bool)
     return false;
 }
 
+int processusAffichage()
+{
+    return -1;
+}
+
 ServeurXvfb::~ServeurXvfb() = default;
 
 bool ServeurXvfb::demarrer (juce::String& erreur)

@@ -15,6 +15,8 @@ namespace hote
 {
 namespace
 {
+pid_t serveurDuProcessus = -1;
+
 // Screen large enough for the editor with room around it.
 constexpr const char* tailleEcran = "1280x1024x24";
 
@@ -79,13 +81,20 @@ bool ServeurXvfb::demarrer (juce::String& erreur)
         return false;
     }
     definirVariable ("DISPLAY", ":" + numero);
+    serveurDuProcessus = processus;
     return true;
+}
+
+int processusAffichage()
+{
+    return (int) serveurDuProcessus;
 }
 
 ServeurXvfb::~ServeurXvfb()
 {
     if (processus <= 0)
         return;
+    serveurDuProcessus = -1;
     ::kill (processus, SIGTERM);
     for (int i = 0; i < 200; ++i)
     {

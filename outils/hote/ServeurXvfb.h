@@ -8,6 +8,9 @@
 // runs in parallel never meet, and DISPLAY points at it for the rest of the process.
 namespace hote
 {
+// The server that this run started, or -1 (none, or another system).
+int processusAffichage();
+
 class ServeurXvfb
 {
 public:

@@ -225,3 +225,64 @@ TEST (Fenetre, clicDansLaFenetreAtteintLePlugin)
     EXPECT_GT (t.indexOf ("geste fin parametre 18 \"Phase\""), valeur) << t;
     EXPECT_TRUE (t.contains ("] latence 8192\n")) << t;
 }
+
+TEST (Fenetre, glisserPuisDoubleCliquerUnePoignee)
+{
+    // Bell 1 (250 Hz, 0 dB, selected) sits at (384.6, 232) in the window. It is grabbed 8 pixels right of its
+    // centre and dragged 30 pixels right and 45 up: the band moves by that much along the screen's scales
+    // (+5 dB at 9 pixels per dB), not to the pointer. Then a double-click on it puts its gain back to 0 dB.
+    Execution e ({ "--theme", "sombre", "--signal", "bruit:-30", "--fenetre", "3", "--capture-a", "0.5:@avant.png",
+                   "--glisser-a", "0.8:393,232:423,187", "--capture-a", "1.6:@glisse.png", "--double-clic-a",
+                   "2:415,187", "--capture-a", "2.6:@remis.png" });
+    ASSERT_TRUE (e.termine && e.code == 0) << e.texte;
+
+    // Every gesture the window began, it ended; each parameter's changes come inside one.
+    for (const juce::String parametre : { "parametre 7 \"Bell 1 Freq\"", "parametre 8 \"Bell 1 Gain\"" })
+    {
+        int ouverts = 0, debuts = 0;
+        for (const auto& l : juce::StringArray::fromLines (e.texte))
+        {
+            if (l.endsWith ("geste debut " + parametre))
+            {
+                EXPECT_EQ (ouverts, 0) << l;
+                ++ouverts;
+                ++debuts;
+            }
+            else if (l.endsWith ("geste fin " + parametre))
+            {
+                EXPECT_EQ (ouverts, 1) << l;
+                --ouverts;
+            }
+            else if (l.contains ("] " + parametre + " = "))
+            {
+                EXPECT_EQ (ouverts, 1) << "a change outside a gesture: " << l;
+            }
+        }
+        EXPECT_EQ (ouverts, 0) << parametre;
+        EXPECT_GE (debuts, 3) << parametre; // the drag, the two presses of the double-click
+    }
+
+    // The drag's last gain, then the reset; the frequency stays where the drag left it.
+    const auto apresGlisse = e.texte.fromFirstOccurrenceOf ("] glisser ", false, false)
+                                 .upToFirstOccurrenceOf ("] double-clic ", false, false);
+    const auto apresDouble = e.texte.fromFirstOccurrenceOf ("] double-clic ", false, false);
+    EXPECT_TRUE (apresGlisse.fromLastOccurrenceOf ("\"Bell 1 Gain\" = ", false, false)
+                     .upToFirstOccurrenceOf ("\n", false, false)
+                     .endsWith ("\"+5.0\""))
+        << apresGlisse;
+    EXPECT_TRUE (apresGlisse.contains ("\"Bell 1 Freq\" = ")) << apresGlisse;
+    EXPECT_TRUE (apresDouble.contains ("parametre 8 \"Bell 1 Gain\" = 0.5000 \"0.0\"")) << apresDouble;
+    EXPECT_FALSE (apresDouble.contains ("\"Bell 1 Freq\" = ")) << apresDouble;
+
+    // In the pictures: the handle, pale on the 0 dB line at first, orange at its new place (307 Hz, +5 dB:
+    // centre (414.5, 187)), then pale again on the 0 dB line at that frequency.
+    const juce::Colour orange (0xffea580c);
+    const auto avant = e.image ("avant.png"), glisse = e.image ("glisse.png"), remis = e.image ("remis.png");
+    ASSERT_TRUE (avant.isValid() && glisse.isValid() && remis.isValid()) << e.texte;
+    const auto pale = avant.getPixelAt (377, 232);
+    EXPECT_NE (texteCouleur (pale), texteCouleur (avant.getPixelAt (377, 260)));
+    EXPECT_EQ (texteCouleur (glisse.getPixelAt (408, 187)), texteCouleur (orange));
+    EXPECT_NE (texteCouleur (glisse.getPixelAt (377, 232)), texteCouleur (pale));
+    EXPECT_EQ (texteCouleur (remis.getPixelAt (408, 232)), texteCouleur (pale));
+    EXPECT_NE (texteCouleur (remis.getPixelAt (408, 187)), texteCouleur (orange));
+}

@@ -172,3 +172,52 @@ TEST (AutoEditeur, boutEnBoutSurUneBoucleDeKick)
     editeur.reset();
     processeur.releaseResources();
 }
+
+TEST (AutoEditeur, laSonieRevientHuitSecondesApresUnMessage)
+{
+    // The status line shows the Auto's message for 8 s, or as long as the Auto listens or computes; then the
+    // output loudness again, in this window and in any opened later. Time runs on the Auto's clock.
+    essai::ThemeEssai theme (true);
+    VexaluneProcessor processeur;
+    double maintenant = 5000.0;
+    processeur.autoReglage.horloge = [&] { return maintenant; };
+    {
+        const juce::SpinLock::ScopedLockType verrou (processeur.verrouBilan);
+        processeur.bilan.valide = true;
+        processeur.bilan.lufs = -14.26;
+    }
+    const auto sonie = utf8 ("sortie : -14,3 LUFS");
+    auto editeur = std::unique_ptr<VexaluneEditor> (dynamic_cast<VexaluneEditor*> (processeur.createEditor()));
+    auto statut = [&]
+    {
+        editeur->timerCallback();
+        return editeur->ecran->statut;
+    };
+    EXPECT_EQ (statut().texte, sonie);
+
+    processeur.autoReglage.etat.store ((int) EtatAuto::applique);
+    processeur.autoReglage.definirMessage (utf8 ("Kick : grave resserré."));
+    EXPECT_TRUE (statut().message);
+    maintenant += 7990.0;
+    EXPECT_EQ (statut().texte, utf8 ("Kick : grave resserré."));
+    maintenant += 20.0;
+    EXPECT_EQ (statut().texte, sonie);
+    EXPECT_FALSE (statut().message);
+    // The undo offer stays on the button.
+    EXPECT_EQ (editeur->boutonAuto->texte, "ANNULER L'AUTO");
+
+    editeur.reset (dynamic_cast<VexaluneEditor*> (processeur.createEditor()));
+    EXPECT_EQ (statut().texte, sonie);
+
+    // Listening or computing, however long it takes, the message stays.
+    for (const auto etat : { EtatAuto::ecoute, EtatAuto::calcul })
+    {
+        processeur.autoReglage.etat.store ((int) etat);
+        processeur.autoReglage.definirMessage (utf8 ("Auto arrêté."));
+        maintenant += 60000.0;
+        EXPECT_EQ (statut().texte, utf8 ("Auto arrêté.")) << (int) etat;
+    }
+    processeur.autoReglage.etat.store ((int) EtatAuto::repos);
+    EXPECT_EQ (statut().texte, sonie);
+    editeur.reset();
+}

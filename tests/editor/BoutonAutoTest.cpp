@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 using morvell::autoreglage::EtatAuto;
@@ -63,7 +66,7 @@ TEST (TexteAuto, regleDesTextes)
 
 TEST_F (BoutonAutoEssai, sequenceDUneEcoute)
 {
-    processeur.autoReglage.capture.setSize (2, capacite);
+    processeur.autoReglage.capacite.store (capacite);
     bouton.actualiser();
     EXPECT_EQ (bouton.texte, "AUTO");
     EXPECT_FLOAT_EQ (bouton.derniereProgression, 0.0f);
@@ -103,7 +106,7 @@ TEST_F (BoutonAutoEssai, sequenceDUneEcoute)
 
 TEST_F (BoutonAutoEssai, unClicPendantLeCalculNeChangeRien)
 {
-    processeur.autoReglage.capture.setSize (2, capacite);
+    processeur.autoReglage.capacite.store (capacite);
     etat (EtatAuto::calcul, capacite);
     essai::cliquer (bouton, { 76.0f, 15.0f });
     EXPECT_EQ (processeur.autoReglage.etat.load(), (int) EtatAuto::calcul);
@@ -121,7 +124,7 @@ TEST_F (BoutonAutoEssai, unAppuiRelacheDehorsNeFaitRien)
 
 TEST_F (BoutonAutoEssai, remplissageSelonLEtatDansLesDeuxThemes)
 {
-    processeur.autoReglage.capture.setSize (2, capacite);
+    processeur.autoReglage.capacite.store (capacite);
     for (const auto& theme : essai::themes)
     {
         essai::PaletteEssai pal (*theme.palette);
@@ -165,4 +168,30 @@ TEST_F (BoutonAutoEssai, remplissageSelonLEtatDansLesDeuxThemes)
         EXPECT_TRUE (essai::proche (image.getPixelAt (20, 8), degrade.getColourAtPosition (20.0 / 151.0)));
         EXPECT_TRUE (essai::encre (image, { 30, 6, 92, 18 }, degrade.getColourAtPosition (0.5), 60));
     }
+}
+
+TEST (CapaciteCapture, lueSansCourseAvecUnePreparation)
+{
+    // A host may prepare the processor on another thread while the window is open and the Auto listens: the
+    // button reads the capacity that the preparation publishes, never the buffer it resizes.
+    VexaluneProcessor processeur;
+    VexaluneEditor::BoutonAuto bouton (processeur);
+    processeur.autoReglage.etat.store ((int) EtatAuto::ecoute);
+    std::atomic<bool> fin { false };
+    std::thread hote (
+        [&]
+        {
+            for (int i = 0; i < 20; ++i)
+                processeur.prepareToPlay (i % 2 == 0 ? 48000.0 : 44100.0, 512);
+            fin.store (true);
+        });
+    while (! fin.load())
+        bouton.actualiser();
+    hote.join();
+
+    processeur.autoReglage.captures.store (26460);
+    bouton.actualiser();
+    EXPECT_EQ (processeur.autoReglage.capacite.load(), 264600);
+    EXPECT_FLOAT_EQ (bouton.derniereProgression, 0.1f);
+    processeur.releaseResources();
 }

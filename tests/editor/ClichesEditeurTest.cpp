@@ -203,10 +203,7 @@ TEST_P (ClichesEditeur, encreDansLesTextes)
 
 TEST_P (ClichesEditeur, ligneDeStatut)
 {
-    {
-        const std::lock_guard<std::mutex> verrou (processeur.autoReglage.verrou);
-        processeur.autoReglage.message = juce::String::fromUTF8 ("Auto arrêté.");
-    }
+    processeur.autoReglage.definirMessage (juce::String::fromUTF8 ("Auto arrêté."));
     const auto image = cliche();
     EXPECT_TRUE (essai::encre (image, { 16 + 12, 56 + 7, 40, 18 }, fondEcran (60)));
     EXPECT_FALSE (essai::encre (image, { 16 + 340, 56 + 7, 120, 18 }, fondEcran (60)));

@@ -376,10 +376,46 @@ TEST_F (EditeurEssai, compresseurEtVu)
     ticks ((int) std::ceil (reduction / 0.4f));
     EXPECT_EQ (e.vuReduction->reductionDb, 0.0f);
 
-    // On again: the current reduction shows at once.
+    // On again while blocks come: the current reduction shows at once.
     cliquer (*e.piluleComp);
+    processeur.processBlock (bloc, midi);
+    ticks (1);
+    EXPECT_GT (processeur.compresseur.lireReduction(), 0.0f);
     EXPECT_FLOAT_EQ (e.vuReduction->reductionDb, processeur.compresseur.lireReduction());
     EXPECT_NEAR (e.boutonCompMix->getAlpha(), 1.0f, 0.005f);
+    processeur.releaseResources();
+}
+
+TEST_F (EditeurEssai, leVuRetombeQuandLesBlocsSArretent)
+{
+    // The compressor's reading is that of the last block: when the host stops calling the processor the
+    // meter holds about 300 ms (9 ticks), then falls 0.4 dB per tick to 0.
+    auto& e = *editeur;
+    regler (ids::compActif, 1.0f);
+    regler (ids::compSeuil, -40.0f);
+    regler (ids::compRatio, 20.0f);
+    processeur.prepareToPlay (48000.0, 512);
+    juce::AudioBuffer<float> bloc (2, 512);
+    juce::MidiBuffer midi;
+    for (int n = 0; n < 60; ++n)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int canal = 0; canal < 2; ++canal)
+                bloc.setSample (canal, i, 0.9f * (float) std::sin (0.05 * (n * 512 + i)));
+        processeur.processBlock (bloc, midi);
+        if (n % 3 == 2)
+            ticks (1);
+    }
+    const float tenue = e.vuReduction->reductionDb;
+    ASSERT_GT (tenue, 3.0f);
+    ASSERT_EQ (tenue, processeur.compresseur.lireReduction());
+
+    ticks (8);
+    EXPECT_EQ (e.vuReduction->reductionDb, tenue);
+    ticks (1);
+    EXPECT_NEAR (e.vuReduction->reductionDb, tenue - 0.4f, 1.0e-4f);
+    ticks ((int) std::ceil (tenue / 0.4f));
+    EXPECT_EQ (e.vuReduction->reductionDb, 0.0f);
     processeur.releaseResources();
 }
 

@@ -7,6 +7,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -127,18 +128,66 @@ struct EcouteHote : juce::AudioProcessorListener
     void audioProcessorParameterChanged (juce::AudioProcessor* p, int index, float) override
     {
         changements.push_back (id (p, index));
+        suite.push_back ("=" + id (p, index));
     }
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
     void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor* p, int index) override
     {
         gestes.push_back ("+" + id (p, index));
+        suite.push_back ("+" + id (p, index));
     }
     void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor* p, int index) override
     {
         gestes.push_back ("-" + id (p, index));
+        suite.push_back ("-" + id (p, index));
+    }
+
+    // Gestures begun and not ended, by parameter ID (0 everywhere when every gesture closed).
+    std::map<juce::String, int> gestesOuverts() const
+    {
+        std::map<juce::String, int> ouverts;
+        for (const auto& g : gestes)
+            ouverts[g.substring (1)] += g.startsWith ("+") ? 1 : -1;
+        return ouverts;
     }
 
     juce::AudioProcessor& processeur;
     std::vector<juce::String> changements, gestes;
+    // Everything in order: "+id" begin, "=id" value, "-id" end.
+    std::vector<juce::String> suite;
+};
+
+// Records the areas a component asks to repaint, its children's included, in its own coordinates: JUCE
+// hands every repaint to the cached image of the component, when it has one. The component owns it.
+class EspionRepeints : public juce::CachedComponentImage
+{
+public:
+    // Also makes the component visible: a hidden one passes no repaint on.
+    static EspionRepeints& installer (juce::Component& c)
+    {
+        auto* espion = new EspionRepeints (c);
+        c.setCachedComponentImage (espion);
+        c.setVisible (true);
+        return *espion;
+    }
+
+    void paint (juce::Graphics& g) override { composant.paintEntireComponent (g, false); }
+    bool invalidateAll() override
+    {
+        zones.add (composant.getLocalBounds());
+        return true;
+    }
+    bool invalidate (const juce::Rectangle<int>& zone) override
+    {
+        zones.add (zone.getIntersection (composant.getLocalBounds()));
+        return true;
+    }
+    void releaseResources() override {}
+
+    juce::RectangleList<int> zones;
+
+private:
+    explicit EspionRepeints (juce::Component& c) : composant (c) {}
+    juce::Component& composant;
 };
 } // namespace essai

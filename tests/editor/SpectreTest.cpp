@@ -17,13 +17,11 @@ constexpr double pi = 3.141592653589793;
 // Writes n samples of a sine into the processor's FIFO, as the audio thread does.
 void ecrire (VexaluneProcessor& p, int n, double frequence, double fs, double amplitude)
 {
-    int idx = p.indexSpectre.load();
+    const auto compte = p.compteSpectre.load();
     for (int i = 0; i < n; ++i)
-    {
-        p.fifoSpectre[(size_t) idx].store ((float) (amplitude * std::sin (2.0 * pi * frequence * i / fs)));
-        idx = (idx + 1) & 8191;
-    }
-    p.indexSpectre.store (idx);
+        p.fifoSpectre[(size_t) ((compte + i) & 8191)].store (
+            (float) (amplitude * std::sin (2.0 * pi * frequence * i / fs)));
+    p.compteSpectre.store (compte + n);
 }
 
 struct EcranSpectre : ::testing::Test
@@ -99,7 +97,7 @@ TEST_F (EcranSpectre, sinusPleineEchelleVersZeroDbA48kHzParDefaut)
 {
     // Not prepared: the rate reads 0 and the screen takes 48 kHz. 1125 Hz is the centre of bin 96 there.
     ASSERT_EQ (processeur.getSampleRate(), 0.0);
-    processeur.indexSpectre.store (1000); // the newest 4096 samples wrap around the FIFO's end
+    processeur.compteSpectre.store (1000); // the newest 4096 samples wrap around the FIFO's end
     ecrire (processeur, 8192, 1125.0, 48000.0, 1.0);
     ecran.majSpectre();
     ASSERT_EQ (ecran.spectreAffiche.size(), 1008u);
@@ -175,4 +173,83 @@ TEST_F (EcranSpectre, unTickNAlloueRienALargeurConstante)
         allocations = compteur.nombre();
     }
     EXPECT_EQ (allocations, 0);
+}
+
+TEST (SpectreProcesseur, unSinusSeVoitQuelleQueSoitLaTailleDesBlocs)
+{
+    // A -6 dBFS 1 kHz sine through the processor (neutral settings) at 48 kHz, then one editor tick. With
+    // one block of 8192 or 16384 samples per tick, a whole number of rings goes by between two ticks: the
+    // screen must still see new audio and show the tone near -6 dB, as with three blocks of 512.
+    constexpr double fs = 48000.0;
+    struct Cas
+    {
+        int bloc, blocsParTick;
+    };
+    for (const auto c : { Cas { 512, 3 }, Cas { 8192, 1 }, Cas { 16384, 1 } })
+    {
+        const int bloc = c.bloc;
+        VexaluneProcessor processeur;
+        processeur.prepareToPlay (fs, bloc);
+        VexaluneEditor::Ecran ecran (processeur);
+        ecran.setSize (1008, 352);
+        juce::AudioBuffer<float> tampon (2, bloc);
+        juce::MidiBuffer midi;
+        long long joues = 0;
+        for (int tick = 0; tick < 20; ++tick)
+        {
+            for (int k = 0; k < c.blocsParTick; ++k, joues += bloc)
+            {
+                for (int i = 0; i < bloc; ++i)
+                    for (int canal = 0; canal < 2; ++canal)
+                        tampon.setSample (canal, i,
+                                          (float) (0.5 * std::sin (2.0 * pi * 1000.0 * (double) (joues + i) / fs)));
+                processeur.processBlock (tampon, midi);
+            }
+            ecran.majSpectre();
+        }
+        const auto& s = ecran.spectreAffiche;
+        const float crete = *std::max_element (s.begin(), s.end());
+        EXPECT_NEAR (crete, -6.0f, 3.0f) << "blocks of " << bloc;
+        const auto b = vexalune::bandeColonne (EcranSpectre::colonneMax (s), 1008, fs);
+        EXPECT_LT (b.f0, 1050.0) << bloc;
+        EXPECT_GT (b.f1, 950.0) << bloc;
+        processeur.releaseResources();
+    }
+}
+
+TEST (Spectre, zonesARepeindre)
+{
+    const float h = 352.0f;
+    std::vector<float> niveaux (64, -96.0f), peints;
+    std::vector<juce::Rectangle<int>> zones;
+
+    // Nothing drawn yet: the whole area, once.
+    vexalune::zonesSpectre (niveaux, peints, h, zones);
+    ASSERT_EQ (zones.size(), 1u);
+    EXPECT_EQ (zones[0], juce::Rectangle<int> (0, 0, 65, 352));
+    zones.clear();
+    vexalune::zonesSpectre (niveaux, peints, h, zones);
+    EXPECT_TRUE (zones.empty());
+
+    // One column up to -54 dB (row 180): a strip around it, from its new edge down to the floor it left,
+    // its neighbours' edges included.
+    niveaux[20] = -54.0f;
+    vexalune::zonesSpectre (niveaux, peints, h, zones);
+    ASSERT_EQ (zones.size(), 1u);
+    const float haut = vexalune::hautSpectre (-54.0f, h);
+    EXPECT_LE (zones[0].getY(), (int) haut - 1);
+    EXPECT_GE (zones[0].getBottom(), 352);
+    EXPECT_LE (zones[0].getX(), 19);
+    EXPECT_GE (zones[0].getRight(), 22);
+    EXPECT_LT (zones[0].getWidth(), 64);
+    zones.clear();
+
+    // Drift under half a pixel waits; once it adds up to half a pixel the column is repainted.
+    const float parPixel = 84.0f / (h - 8.0f);
+    niveaux[20] += 0.3f * parPixel;
+    vexalune::zonesSpectre (niveaux, peints, h, zones);
+    EXPECT_TRUE (zones.empty());
+    niveaux[20] += 0.3f * parPixel;
+    vexalune::zonesSpectre (niveaux, peints, h, zones);
+    EXPECT_EQ (zones.size(), 1u);
 }

@@ -189,7 +189,8 @@ TEST (TraitementBloc, anneauEtFifoSelonLeTransport)
             pr.p.setPlayHead (t.tete ? &tete : nullptr);
 
             auto b = bruit (canaux, 300);
-            const int index0 = pr.p.indexSpectre.load();
+            const auto compte0 = pr.p.compteSpectre.load();
+            const int index0 = (int) (compte0 & 8191);
             pr.traiter (b);
 
             auto& anneau = pr.p.anneauMesure;
@@ -201,7 +202,7 @@ TEST (TraitementBloc, anneauEtFifoSelonLeTransport)
                     ASSERT_EQ (anneau.droite[(size_t) i], b.getSample (canaux - 1, i)) << t.nom;
                 }
 
-            EXPECT_EQ (pr.p.indexSpectre.load(), (index0 + 300) & 8191) << t.nom;
+            EXPECT_EQ (pr.p.compteSpectre.load(), compte0 + 300) << t.nom;
             for (int i = 0; i < 300; ++i)
             {
                 const float attendu =

@@ -165,6 +165,7 @@ TEST (Processeur, reglesDeRemiseAZeroDeLaCapture)
         EXPECT_EQ (p.autoReglage.enCapture.load(), c.garde) << c.fs;
         EXPECT_EQ (p.autoReglage.captures.load(), c.garde ? 100 : 0) << c.fs;
         EXPECT_EQ (p.autoReglage.capture.getNumSamples(), c.longueur) << c.fs;
+        EXPECT_EQ (p.autoReglage.capacite.load(), c.longueur) << c.fs;
     }
 }
 
@@ -178,6 +179,7 @@ TEST (Processeur, frequenceInutilisableSansTailleIndefinie)
         p.autoReglage.enCapture = true;
         p.prepareToPlay (fs, 512);
         EXPECT_EQ (p.autoReglage.capture.getNumSamples(), 0) << fs;
+        EXPECT_EQ (p.autoReglage.capacite.load(), 0) << fs;
         EXPECT_FALSE (p.autoReglage.enCapture.load()) << fs;
 
         // The pan then jumps without a ramp instead of using an undefined length.
