@@ -1,5 +1,7 @@
 #include "plugin/LecteurEtat.h"
 
+#include "reseau/Utf8.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -15,68 +17,6 @@ constexpr uint32_t magieEtat = 0x21324356; // "VC2!" read little-endian
 uint32_t lireLE32 (const uint8_t* o)
 {
     return (uint32_t) o[0] | ((uint32_t) o[1] << 8) | ((uint32_t) o[2] << 16) | ((uint32_t) o[3] << 24);
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no sequence cut by the end.
-bool utf8Valide (const uint8_t* o, size_t n)
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        const uint8_t c = o[i];
-        if (c < 0x80)
-        {
-            ++i;
-            continue;
-        }
-        size_t suite;
-        uint32_t min;
-        uint32_t point;
-        if ((c & 0xE0) == 0xC0)
-            suite = 1, min = 0x80, point = c & 0x1Fu;
-        else if ((c & 0xF0) == 0xE0)
-            suite = 2, min = 0x800, point = c & 0x0Fu;
-        else if ((c & 0xF8) == 0xF0)
-            suite = 3, min = 0x10000, point = c & 0x07u;
-        else
-            return false;
-        if (n - i <= suite)
-            return false;
-        for (size_t k = 1; k <= suite; ++k)
-        {
-            if ((o[i + k] & 0xC0) != 0x80)
-                return false;
-            point = (point << 6) | (o[i + k] & 0x3Fu);
-        }
-        if (point < min || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF))
-            return false;
-        i += suite + 1;
-    }
-    return true;
-}
-
-void ajouterUtf8 (std::string& s, uint32_t point)
-{
-    if (point < 0x80)
-        s += (char) point;
-    else if (point < 0x800)
-    {
-        s += (char) (0xC0 | (point >> 6));
-        s += (char) (0x80 | (point & 0x3F));
-    }
-    else if (point < 0x10000)
-    {
-        s += (char) (0xE0 | (point >> 12));
-        s += (char) (0x80 | ((point >> 6) & 0x3F));
-        s += (char) (0x80 | (point & 0x3F));
-    }
-    else
-    {
-        s += (char) (0xF0 | (point >> 18));
-        s += (char) (0x80 | ((point >> 12) & 0x3F));
-        s += (char) (0x80 | ((point >> 6) & 0x3F));
-        s += (char) (0x80 | (point & 0x3F));
-    }
 }
 
 bool estChiffre (char c)
@@ -272,7 +212,7 @@ private:
         }
         if (! sauter (";") || chiffres == 0 || point == 0 || (point >= 0xD800 && point <= 0xDFFF))
             return false;
-        ajouterUtf8 (texte, point);
+        morvell::reseau::ajouterUtf8 (texte, point);
         return true;
     }
 
@@ -294,7 +234,7 @@ juce::ValueTree lireBlocEtat (const void* donnees, size_t taille)
     size_t longueur = std::min (taille - 8, (size_t) annonce);
     if (const void* zero = std::memchr (texte, 0, longueur))
         longueur = (size_t) (static_cast<const uint8_t*> (zero) - texte);
-    if (longueur > tailleMaxTexteEtat || ! utf8Valide (texte, longueur))
+    if (longueur > tailleMaxTexteEtat || ! morvell::reseau::utf8Strict (texte, longueur))
         return {};
     return Lecteur (reinterpret_cast<const char*> (texte), longueur).lire();
 }

@@ -6,6 +6,7 @@
 // members that the network's messages name: any other is read and dropped, its name never pooled.
 #include "reseau/Json.h"
 #include "reseau/Messages.h"
+#include "reseau/Utf8.h"
 
 #include <charconv>
 #include <cstring>
@@ -19,57 +20,6 @@ namespace morvell::reseau
 {
 namespace
 {
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF, no NUL.
-bool texteAdmissible (const juce::uint8* p, size_t n)
-{
-    size_t i = 0;
-    while (i < n)
-    {
-        const auto c = p[i];
-        if (c < 0x80)
-        {
-            if (c == 0)
-                return false;
-            ++i;
-            continue;
-        }
-        size_t longueur;
-        juce::uint32 point, minimum;
-        if ((c & 0xe0) == 0xc0)
-        {
-            longueur = 2;
-            point = c & 0x1fu;
-            minimum = 0x80;
-        }
-        else if ((c & 0xf0) == 0xe0)
-        {
-            longueur = 3;
-            point = c & 0x0fu;
-            minimum = 0x800;
-        }
-        else if ((c & 0xf8) == 0xf0)
-        {
-            longueur = 4;
-            point = c & 0x07u;
-            minimum = 0x10000;
-        }
-        else
-            return false;
-        if (n - i < longueur)
-            return false;
-        for (size_t k = 1; k < longueur; ++k)
-        {
-            if ((p[i + k] & 0xc0) != 0x80)
-                return false;
-            point = (point << 6) | (p[i + k] & 0x3fu);
-        }
-        if (point < minimum || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
-            return false;
-        i += longueur;
-    }
-    return true;
-}
-
 bool estChiffre (char c)
 {
     return c >= '0' && c <= '9';
@@ -311,30 +261,6 @@ private:
         return true;
     }
 
-    static void ajouterUtf8 (std::string& s, juce::uint32 point)
-    {
-        if (point < 0x80)
-            s += (char) point;
-        else if (point < 0x800)
-        {
-            s += (char) (0xc0 | (point >> 6));
-            s += (char) (0x80 | (point & 0x3f));
-        }
-        else if (point < 0x10000)
-        {
-            s += (char) (0xe0 | (point >> 12));
-            s += (char) (0x80 | ((point >> 6) & 0x3f));
-            s += (char) (0x80 | (point & 0x3f));
-        }
-        else
-        {
-            s += (char) (0xf0 | (point >> 18));
-            s += (char) (0x80 | ((point >> 12) & 0x3f));
-            s += (char) (0x80 | ((point >> 6) & 0x3f));
-            s += (char) (0x80 | (point & 0x3f));
-        }
-    }
-
     // Digits, then a point and digits, then an exponent with its digits. An integer that fits in 64 bits
     // stays an integer (32 bits when it fits there, as in JUCE); any other number is a double.
     bool nombre (bool negatif, juce::var& v)
@@ -398,7 +324,7 @@ juce::var blocVersJson (const juce::MemoryBlock& charge)
 {
     const auto* octets = static_cast<const juce::uint8*> (charge.getData());
     const auto n = charge.getSize();
-    if (n == 0 || ! texteAdmissible (octets, n))
+    if (n == 0 || ! utf8Strict (octets, n))
         return {};
     return Lecteur (reinterpret_cast<const char*> (octets), n).lire();
 }
