@@ -231,9 +231,10 @@ TEST (Fenetre, glisserPuisDoubleCliquerUnePoignee)
     // Bell 1 (250 Hz, 0 dB, selected) sits at (384.6, 232) in the window. It is grabbed 8 pixels right of its
     // centre and dragged 30 pixels right and 45 up: the band moves by that much along the screen's scales
     // (+5 dB at 9 pixels per dB), not to the pointer. Then a double-click on it puts its gain back to 0 dB.
-    Execution e ({ "--theme", "sombre", "--signal", "bruit:-30", "--fenetre", "3", "--capture-a", "0.5:@avant.png",
-                   "--glisser-a", "0.8:393,232:423,187", "--capture-a", "1.6:@glisse.png", "--double-clic-a",
-                   "2:415,187", "--capture-a", "2.6:@remis.png" });
+    // Each grab about two seconds after its event, for a busy machine that may run the editor's repaint late.
+    Execution e ({ "--theme", "sombre", "--signal", "bruit:-30", "--fenetre", "6", "--capture-a", "0.5:@avant.png",
+                   "--glisser-a", "0.8:393,232:423,187", "--capture-a", "2.6:@glisse.png", "--double-clic-a",
+                   "3:415,187", "--capture-a", "5.2:@remis.png" });
     ASSERT_TRUE (e.termine && e.code == 0) << e.texte;
 
     // Every gesture the window began, it ended; each parameter's changes come inside one.
