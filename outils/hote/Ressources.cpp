@@ -12,24 +12,36 @@
 
 namespace hote
 {
+namespace
+{
+#if JUCE_LINUX
+// The processor time of a clock in milliseconds, or the wall clock where it cannot be read.
+double tempsHorlogeMs (clockid_t horloge)
+{
+    timespec t {};
+    if (::clock_gettime (horloge, &t) == 0)
+        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
+    return maintenantMs();
+}
+#endif
+} // namespace
+
 double tempsProcesseurDuFilMs()
 {
 #if JUCE_LINUX
-    timespec t {};
-    if (::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t) == 0)
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-#endif
+    return tempsHorlogeMs (CLOCK_THREAD_CPUTIME_ID);
+#else
     return maintenantMs();
+#endif
 }
 
 double tempsProcesseurProcessusMs()
 {
 #if JUCE_LINUX
-    timespec t {};
-    if (::clock_gettime (CLOCK_PROCESS_CPUTIME_ID, &t) == 0)
-        return (double) t.tv_sec * 1000.0 + (double) t.tv_nsec / 1.0e6;
-#endif
+    return tempsHorlogeMs (CLOCK_PROCESS_CPUTIME_ID);
+#else
     return maintenantMs();
+#endif
 }
 
 double tempsProcesseurDeMs (int processus)

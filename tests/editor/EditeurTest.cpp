@@ -45,6 +45,13 @@ struct EditeurEssai : ::testing::Test
         for (int i = 0; i < n; ++i)
             editeur->timerCallback();
     }
+    // Block n of a loud sine (0.9 peak), on both channels: well over any compressor threshold.
+    static void sinusFort (juce::AudioBuffer<float>& bloc, int n)
+    {
+        for (int i = 0; i < bloc.getNumSamples(); ++i)
+            for (int canal = 0; canal < bloc.getNumChannels(); ++canal)
+                bloc.setSample (canal, i, 0.9f * (float) std::sin (0.05 * (n * bloc.getNumSamples() + i)));
+    }
 };
 } // namespace
 
@@ -351,9 +358,7 @@ TEST_F (EditeurEssai, compresseurEtVu)
     juce::MidiBuffer midi;
     for (int n = 0; n < 40; ++n)
     {
-        for (int i = 0; i < 512; ++i)
-            for (int canal = 0; canal < 2; ++canal)
-                bloc.setSample (canal, i, 0.9f * (float) std::sin (0.05 * (n * 512 + i)));
+        sinusFort (bloc, n);
         processeur.processBlock (bloc, midi);
     }
     const float reduction = processeur.compresseur.lireReduction();
@@ -399,9 +404,7 @@ TEST_F (EditeurEssai, leVuRetombeQuandLesBlocsSArretent)
     juce::MidiBuffer midi;
     for (int n = 0; n < 60; ++n)
     {
-        for (int i = 0; i < 512; ++i)
-            for (int canal = 0; canal < 2; ++canal)
-                bloc.setSample (canal, i, 0.9f * (float) std::sin (0.05 * (n * 512 + i)));
+        sinusFort (bloc, n);
         processeur.processBlock (bloc, midi);
         if (n % 3 == 2)
             ticks (1);
